@@ -1,0 +1,32 @@
+#pragma once
+
+#include <csignal>
+#include <string>
+
+namespace Dap {
+
+// Writes a crash report into the log directory when the process dies of a fatal
+// signal. The report names the signal, the faulting address, the process and thread
+// ids and a backtrace; it is written with async-signal-safe calls only, to a file
+// created 0600 without following links, and nothing is written while a debugger is
+// attached. The signal is then raised again so the process ends as it would have.
+class DumpUtils {
+public:
+    static DumpUtils& GetInstance();
+
+    // Fixes the report path: dir + "ferrand_" + start time + ".dmp" when dir exists,
+    // the bare name (current directory) otherwise.
+    DumpUtils& SetDumpPath(const std::string& dir);
+    void InstallCrashHandler();
+    std::string GetDumpPath();
+
+    // The handler's work: 1 when a report was written, 0 otherwise.
+    static long EnableCreateDump(int signal, const siginfo_t* info);
+
+private:
+    void StorePath(const std::string& path);
+
+    std::string dumpPath_;
+};
+
+}  // namespace Dap

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <type_traits>
+
+#include "common/LogFormat.h"
+#include "common/LogLevel.h"
+#include "common/Logger.h"
+#include "common/TimeUtil.h"
+
+namespace Dap {
+
+// The one mutex every log call takes: lines of different threads never mix.
+std::mutex& LogMutex();
+
+// The text after the last "/" or "\" of a compile-time source path.
+std::string GetSourceFileName(const std::string& path);
+
+namespace Detail {
+
+template <typename Piece>
+void AppendPiece(std::ostringstream& out, const Piece& piece)
+{
+    if constexpr (std::is_convertible_v<const Piece&, const char*>) {
+        const char* text = piece;
+        if (text != nullptr) {
+            out << text;
+        }
+    } else if constexpr (std::is_same_v<Piece, nlohmann::json>) {
+        // Compact text; invalid UTF-8 is replaced rather than thrown out of a log call.
+        out << piece.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    } else {
+        out << piece;
+    }
+}
+
+}  // namespace Detail
+
+// Writes one complete, flushed line: "[FERRAND] | time | [Tag] (file, function, line: n) | pieces".
+// The pieces are only turned into text when the line passes the level threshold.
+template <typename... Pieces>
+void Log(LogLevel level, const std::string& file, const std::string& function, int line,
+    const Pieces&... pieces)
+{
+    std::lock_guard<std::mutex> lock(LogMutex());
+    Logger& logger = Logger::GetInstance();
+    std::string location = LogFormat::GetInstance().GetLocation(file, function, line);
+    const std::string& tag = LogFormat::GetInstance().GetLevelTag(level);
+    std::string time = TimeUtil::GetInstance().GetTime(TimeFormat::FULL_MILLIS);
+    if (!logger.Accepts(level)) {
+        return;
+    }
+    std::ostringstream out;
+    out << "[FERRAND] | " << time << " | " << tag << location << " ";
+    (Detail::AppendPiece(out, pieces), ...);
+    out << "\n";
+    logger.Write(out.str());
+}
+
+}  // namespace Dap
+
+#define DAP_LOG(level, ...) \
+    ::Dap::Log(level, ::Dap::GetSourceFileName(__FILE__), __func__, __LINE__, __VA_ARGS__)
+#define LOGD(...) DAP_LOG(::Dap::LogLevel::DEBUG, __VA_ARGS__)
+#define LOGI(...) DAP_LOG(::Dap::LogLevel::INFO, __VA_ARGS__)
+#define LOGW(...) DAP_LOG(::Dap::LogLevel::WARN, __VA_ARGS__)
+#define LOGE(...) DAP_LOG(::Dap::LogLevel::ERROR, __VA_ARGS__)
+#define LOGF(...) DAP_LOG(::Dap::LogLevel::FATAL, __VA_ARGS__)

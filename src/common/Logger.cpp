@@ -1,0 +1,103 @@
+#include "common/Logger.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "common/DapParamParser.h"
+#include "common/TimeUtil.h"
+
+namespace Dap {
+
+Logger::Logger(std::string baseName, uint64_t limit, LogLevel threshold)
+    : baseFileName_(std::move(baseName)), limit_(limit), threshold_(threshold)
+{
+    OpenNextFile();
+}
+
+Logger::~Logger()
+{
+    if (fd_ >= 0) {
+        close(fd_);
+    }
+}
+
+Logger& Logger::GetInstance()
+{
+    static Logger* instance = [] {
+        DapParamParser& options = DapParamParser::GetInstance();
+        std::string baseName = options.GetLogPath() + "./ferrand_" +
+            TimeUtil::GetInstance().GetTime(TimeFormat::COMPACT) + ".log";
+        return new Logger(baseName, LimitFromMegabytes(options.GetLogSize()),
+            LevelFromName(options.GetLogLevel()));
+    }();
+    return *instance;
+}
+
+LogLevel Logger::LevelFromName(const std::string& name)
+{
+    static const std::map<std::string, LogLevel> levels = {
+        {"DEBUG", LogLevel::DEBUG},
+        {"INFO", LogLevel::INFO},
+        {"WARN", LogLevel::WARN},
+        {"ERROR", LogLevel::ERROR},
+        {"FATAL", LogLevel::FATAL},
+    };
+    auto found = levels.find(name);
+    return found == levels.end() ? LogLevel::DEBUG : found->second;
+}
+
+uint64_t Logger::LimitFromMegabytes(int megabytes)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(megabytes)) << 20;
+}
+
+bool Logger::Accepts(LogLevel level) const
+{
+    return static_cast<int32_t>(level) >= static_cast<int32_t>(threshold_);
+}
+
+void Logger::Write(const std::string& line)
+{
+    RotateIfFull();
+    if (fd_ < 0) {
+        return;
+    }
+    size_t written = 0;
+    while (written < line.size()) {
+        ssize_t result = write(fd_, line.data() + written, line.size() - written);
+        if (result < 0) {
+            break;  // a failed write loses this line only; the count keeps the rotation's pace
+        }
+        written += static_cast<size_t>(result);
+    }
+    byteCount_ += line.size();
+}
+
+void Logger::OpenNextFile()
+{
+    ++fileNumber_;
+    currentFileName_ = baseFileName_;
+    std::string number = "_" + std::to_string(fileNumber_);
+    size_t dot = currentFileName_.rfind('.');
+    if (dot == std::string::npos) {
+        currentFileName_ += number;
+    } else {
+        currentFileName_.insert(dot, number);
+    }
+    byteCount_ = 0;
+    fd_ = open(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+void Logger::RotateIfFull()
+{
+    if (byteCount_ < limit_ || fd_ < 0) {
+        return;
+    }
+    close(fd_);
+    fd_ = -1;
+    OpenNextFile();
+}
+
+}  // namespace Dap
