@@ -1,0 +1,142 @@
+#include "common/CommonUtilsOldLogs.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <memory>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/CommonUtilsPath.h"
+#include "common/CommonUtilsString.h"
+
+namespace Dap::CommonUtils {
+
+namespace {
+
+// The age limit in seconds: hours, minutes and seconds multiplied in float. Values
+// beyond int32 saturate (NaN counts as unlimited) instead of wrapping, which would
+// move the cutoff into the future and delete every log.
+int64_t AgeLimitSeconds(float days)
+{
+    const float seconds = 24.0f * days * 60.0f * 60.0f;
+    if (!(seconds < 2147483648.0f)) {
+        return std::numeric_limits<int32_t>::max();
+    }
+    if (seconds <= -2147483648.0f) {
+        return std::numeric_limits<int32_t>::min();
+    }
+    return static_cast<int32_t>(seconds);
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+bool IsCandidate(const DirEntry& entry, const std::string& prefix, const std::string& extension)
+{
+    return !entry.isDirectory && StartsWith(entry.name, prefix) && EndsWith(entry.name, extension);
+}
+
+// The entry's type and birth time, its modification time where the file system keeps no
+// birth time; links are not followed. False when the entry has gone.
+bool ReadEntry(int dirFd, const char* name, DirEntry& entry)
+{
+    struct statx info {};
+    if (statx(dirFd, name, AT_SYMLINK_NOFOLLOW, STATX_TYPE | STATX_MTIME | STATX_BTIME, &info) != 0) {
+        return false;
+    }
+    entry.name = name;
+    entry.isDirectory = S_ISDIR(info.stx_mode);
+    entry.createTime = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec
+                                                           : info.stx_mtime.tv_sec;
+    return true;
+}
+
+}  // namespace
+
+void DeleteOldLogs(const std::string& dir, const std::string& prefix, const std::string& extension,
+    const float& days, const int& maxCount)
+{
+    if (!(days > 0) || maxCount <= 0) {
+        return;
+    }
+    for (const std::string& path : GetExpiredLogFiles(dir, prefix, extension, days, maxCount)) {
+        if (FileExists(path)) {
+            std::remove(path.c_str());
+        }
+    }
+}
+
+std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::string& prefix,
+    const std::string& extension, const float& days, const int& maxCount)
+{
+    return GetExpiredLogFiles(dir, prefix, extension, days, maxCount, ListDirectory(dir),
+        NowSeconds());
+}
+
+std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::string& prefix,
+    const std::string& extension, const float& days, const int& maxCount,
+    const std::vector<DirEntry>& entries, int64_t now)
+{
+    const int64_t cutoff = now - AgeLimitSeconds(days);
+    std::vector<std::string> expired;
+    std::vector<FileTimeInfo> younger;
+    for (const DirEntry& entry : entries) {
+        if (!IsCandidate(entry, prefix, extension)) {
+            continue;
+        }
+        std::string path = dir + "/" + entry.name;
+        if (entry.createTime < cutoff) {
+            expired.push_back(std::move(path));
+        } else {
+            younger.push_back({std::move(path), entry.createTime});
+        }
+    }
+    const auto keep = static_cast<std::size_t>(std::max(maxCount, 0));
+    if (younger.size() > keep) {
+        for (std::string& path : GetOldestFiles(younger, static_cast<int>(younger.size() - keep))) {
+            expired.push_back(std::move(path));
+        }
+    }
+    return expired;
+}
+
+std::vector<DirEntry> ListDirectory(const std::string& dir)
+{
+    std::vector<DirEntry> entries;
+    const std::unique_ptr<DIR, int (*)(DIR*)> stream(opendir(dir.c_str()), closedir);
+    if (stream == nullptr) {
+        return entries;
+    }
+    const int dirFd = dirfd(stream.get());
+    while (const dirent* item = readdir(stream.get())) {
+        const std::string name = item->d_name;
+        DirEntry entry;
+        if (name != "." && name != ".." && ReadEntry(dirFd, item->d_name, entry)) {
+            entries.push_back(std::move(entry));
+        }
+    }
+    return entries;
+}
+
+std::vector<std::string> GetOldestFiles(std::vector<FileTimeInfo>& records, int count)
+{
+    std::sort(records.begin(), records.end(),
+        [](const FileTimeInfo& a, const FileTimeInfo& b) { return a.createTime < b.createTime; });
+    const std::size_t taken = std::min(records.size(), static_cast<std::size_t>(std::max(count, 0)));
+    std::vector<std::string> paths;
+    paths.reserve(taken);
+    for (std::size_t i = 0; i < taken; ++i) {
+        paths.push_back(records[i].path);
+    }
+    return paths;
+}
+
+}  // namespace Dap::CommonUtils

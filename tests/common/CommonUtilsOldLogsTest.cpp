@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "common/CommonUtils.h"
+#include "support/TempDir.h"
+
+namespace {
+
+using namespace Dap::CommonUtils;
+using Dap::Test::TempDir;
+
+constexpr int64_t NOW = 1700000000;
+constexpr int64_t THREE_DAYS = 3 * 24 * 60 * 60;
+constexpr int64_t LONG_AGO = NOW - 10 * THREE_DAYS;
+
+DirEntry File(const std::string& name, int64_t createTime)
+{
+    return {name, false, createTime};
+}
+
+std::vector<std::string> Expired(const std::vector<DirEntry>& entries, float days = 3.0f,
+    int maxCount = 500)
+{
+    return GetExpiredLogFiles("logs", "ferrand", "log", days, maxCount, entries, NOW);
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> paths)
+{
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+TEST(CommonUtilsOldLogsTest, OnlyFilesWithThePrefixAndEndingAreCandidates)
+{
+    const std::vector<DirEntry> entries = {
+        File("ferrand_20240101120000_1.log", LONG_AGO),
+        File("Ferrand_1.log", LONG_AGO),
+        File("ferrand.log", LONG_AGO),
+        {"ferrand_x.log", true, LONG_AGO},
+        File("ferrand_20240101120000.dmp", LONG_AGO),
+        File("ferrandlog", LONG_AGO),
+        File("other.log", LONG_AGO),
+        File("ferrand_1.log.txt", LONG_AGO),
+    };
+    EXPECT_EQ(Expired(entries), (std::vector<std::string> {
+        "logs/ferrand_20240101120000_1.log", "logs/ferrand.log", "logs/ferrandlog"}));
+}
+
+TEST(CommonUtilsOldLogsTest, AgeLimitCutsAtTheSecond)
+{
+    const int64_t cutoff = NOW - THREE_DAYS;
+    const std::vector<DirEntry> entries = {
+        File("ferrand_old.log", cutoff - 1),
+        File("ferrand_at_cutoff.log", cutoff),
+        File("ferrand_new.log", NOW),
+    };
+    EXPECT_EQ(Expired(entries), (std::vector<std::string> {"logs/ferrand_old.log"}));
+    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {
+        "logs/ferrand_old.log", "logs/ferrand_at_cutoff.log"}));
+}
+
+TEST(CommonUtilsOldLogsTest, AllButTheNewestAreDeletedOldestFirst)
+{
+    std::vector<DirEntry> entries;
+    for (int i = 0; i < 600; ++i) {
+        entries.push_back(File("ferrand_" + std::to_string(i) + ".log", NOW - 1000 + i));
+    }
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(42));
+    std::vector<std::string> oldest;
+    for (int i = 0; i < 100; ++i) {
+        oldest.push_back("logs/ferrand_" + std::to_string(i) + ".log");
+    }
+    EXPECT_EQ(Expired(entries), oldest);
+}
+
+TEST(CommonUtilsOldLogsTest, FilesPastTheAgeLimitDoNotCountTowardsMaxCount)
+{
+    std::vector<DirEntry> entries;
+    std::vector<std::string> old;
+    for (int i = 0; i < 700; ++i) {
+        const bool isOld = i % 7 == 0;
+        const std::string name = "ferrand_" + std::to_string(i) + ".log";
+        entries.push_back(File(name, isOld ? LONG_AGO + i : NOW - i));
+        if (isOld) {
+            old.push_back("logs/" + name);
+        }
+    }
+    ASSERT_EQ(old.size(), 100U);
+    EXPECT_EQ(Expired(entries, 3.0f, 600), old);
+    const auto withSurplus = Expired(entries, 3.0f, 599);
+    ASSERT_EQ(withSurplus.size(), 101U);
+    EXPECT_EQ(withSurplus.back(), "logs/ferrand_699.log");  // the oldest younger file
+}
+
+TEST(CommonUtilsOldLogsTest, HugeAgeLimitsKeepEveryFile)
+{
+    // A limit beyond 68 years saturates instead of wrapping into the future.
+    const std::vector<DirEntry> entries = {File("ferrand_a.log", LONG_AGO), File("ferrand_b.log", NOW)};
+    for (float days : {1.0e9f, std::numeric_limits<float>::infinity(),
+             std::numeric_limits<float>::quiet_NaN()}) {
+        EXPECT_TRUE(Expired(entries, days).empty()) << days;
+    }
+    EXPECT_EQ(Expired(entries, 24856.0f).size(), 0U);
+}
+
+TEST(CommonUtilsOldLogsTest, DirectCallsWithoutLimitsTakeEveryYoungerFile)
+{
+    const std::vector<DirEntry> entries = {File("ferrand_b.log", NOW), File("ferrand_a.log", NOW - 5)};
+    const std::vector<std::string> both = {"logs/ferrand_a.log", "logs/ferrand_b.log"};
+    EXPECT_EQ(Expired(entries, 3.0f, 0), both);
+    EXPECT_EQ(Expired(entries, 3.0f, -7), both);
+    EXPECT_EQ(Expired(entries, 3.0f, std::numeric_limits<int>::min()), both);
+}
+
+TEST(CommonUtilsOldLogsTest, GetOldestFiles)
+{
+    const std::vector<FileTimeInfo> records = {{"c", 30}, {"a", 10}, {"b", 20}};
+    const std::pair<int, std::vector<std::string>> cases[] = {
+        {2, {"a", "b"}},
+        {3, {"a", "b", "c"}},
+        {5, {"a", "b", "c"}},
+        {0, {}},
+        {-1, {}},
+    };
+    for (const auto& [count, expected] : cases) {
+        auto copy = records;
+        EXPECT_EQ(GetOldestFiles(copy, count), expected) << count;
+        EXPECT_EQ(copy.front().path, "a");
+    }
+}
+
+// A real directory: the listing, birth times and removal.
+class CommonUtilsOldLogsDirTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"ferrand_1.log", "ferrand_2.log", "ferrand_3.log", "ferrand_4.log",
+                 "ferrand_5.log", "Ferrand_6.log", "ferrand_7.dmp", "notes.txt"}) {
+            std::ofstream(dir_.File(name)) << name;
+        }
+        mkdir(dir_.File("ferrand_dir.log").c_str(), 0700);
+        std::ofstream(linkTarget_.File("target.log")) << "target";
+        symlink(linkTarget_.File("target.log").c_str(), dir_.File("ferrand_link.log").c_str());
+    }
+
+    std::vector<std::string> Remaining() const
+    {
+        std::vector<std::string> names;
+        for (const DirEntry& entry : ListDirectory(dir_.Path())) {
+            names.push_back(entry.name);
+        }
+        return Sorted(names);
+    }
+
+    TempDir dir_;
+    TempDir linkTarget_;
+    const std::vector<std::string> all_ = {"Ferrand_6.log", "ferrand_1.log", "ferrand_2.log",
+        "ferrand_3.log", "ferrand_4.log", "ferrand_5.log", "ferrand_7.dmp", "ferrand_dir.log",
+        "ferrand_link.log", "notes.txt"};
+};
+
+TEST_F(CommonUtilsOldLogsDirTest, ListingReportsTypesAndCreationTimes)
+{
+    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+    const auto entries = ListDirectory(dir_.Path());
+    ASSERT_EQ(entries.size(), all_.size());
+    for (const DirEntry& entry : entries) {
+        EXPECT_EQ(entry.isDirectory, entry.name == "ferrand_dir.log") << entry.name;
+        EXPECT_LE(std::abs(entry.createTime - now), 600) << entry.name;
+    }
+    EXPECT_TRUE(ListDirectory(dir_.File("missing")).empty());
+    EXPECT_TRUE(GetExpiredLogFiles(dir_.File("missing"), "ferrand", "log", 3.0f, 1).empty());
+}
+
+TEST_F(CommonUtilsOldLogsDirTest, EveryCandidateExpiresFourDaysLater)
+{
+    const int64_t later = std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count() + 4 * 24 * 3600;
+    const auto expired = GetExpiredLogFiles(dir_.Path(), "ferrand", "log", 3.0f, 500,
+        ListDirectory(dir_.Path()), later);
+    std::vector<std::string> expected;
+    for (const char* name : {"ferrand_1.log", "ferrand_2.log", "ferrand_3.log", "ferrand_4.log",
+             "ferrand_5.log", "ferrand_link.log"}) {
+        expected.push_back(dir_.File(name));
+    }
+    EXPECT_EQ(Sorted(expired), expected);
+}
+
+TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsKeepsTheNewestCandidatesOnly)
+{
+    DeleteOldLogs(dir_.Path(), "ferrand", "log", 3.0f, 2);
+    std::vector<std::string> candidates;
+    std::vector<std::string> others;
+    for (const std::string& name : Remaining()) {
+        const bool candidate = name == "ferrand_link.log" ||
+            (name.size() == 13 && name.rfind("ferrand_", 0) == 0 && name.substr(9) == ".log");
+        (candidate ? candidates : others).push_back(name);
+    }
+    EXPECT_EQ(candidates.size(), 2U);
+    EXPECT_EQ(others, (std::vector<std::string> {
+        "Ferrand_6.log", "ferrand_7.dmp", "ferrand_dir.log", "notes.txt"}));
+    EXPECT_TRUE(FileExists(linkTarget_.File("target.log"))) << "a link goes, never its target";
+}
+
+TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsWithoutPositiveLimitsTouchesNothing)
+{
+    const std::pair<float, int> limits[] = {{0.0f, 500}, {-1.0f, 500}, {3.0f, 0}, {3.0f, -1},
+        {std::numeric_limits<float>::quiet_NaN(), 500}};
+    for (const auto& [days, maxCount] : limits) {
+        DeleteOldLogs(dir_.Path(), "ferrand", "log", days, maxCount);
+        EXPECT_EQ(Remaining(), all_) << days << " days, " << maxCount << " files";
+    }
+}
+
+}  // namespace
