@@ -21,19 +21,29 @@ std::string GetSourceFileName(const std::string& path);
 
 namespace Detail {
 
+// Appends one message piece as stream output would write it, without a stream
+// for the common cases: the log call must stay cheap.
 template <typename Piece>
-void AppendPiece(std::ostringstream& out, const Piece& piece)
+void AppendPiece(std::string& out, const Piece& piece)
 {
     if constexpr (std::is_convertible_v<const Piece&, const char*>) {
         const char* text = piece;
         if (text != nullptr) {
-            out << text;
+            out += text;
         }
+    } else if constexpr (std::is_same_v<Piece, std::string>) {
+        out += piece;
+    } else if constexpr (std::is_same_v<Piece, bool>) {
+        out += piece ? '1' : '0';
+    } else if constexpr (std::is_integral_v<Piece> && !std::is_same_v<Piece, char>) {
+        out += std::to_string(piece);
     } else if constexpr (std::is_same_v<Piece, nlohmann::json>) {
         // Compact text; invalid UTF-8 is replaced rather than thrown out of a log call.
-        out << piece.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        out += piece.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } else {
-        out << piece;
+        std::ostringstream text;
+        text << piece;
+        out += text.str();
     }
 }
 
@@ -53,11 +63,12 @@ void Log(LogLevel level, const std::string& file, const std::string& function, i
     if (!logger.Accepts(level)) {
         return;
     }
-    std::ostringstream out;
-    out << "[FERRAND] | " << time << " | " << tag << location << " ";
+    std::string out;
+    out.reserve(160);
+    out.append("[FERRAND] | ").append(time).append(" | ").append(tag).append(location).append(" ");
     (Detail::AppendPiece(out, pieces), ...);
-    out << "\n";
-    logger.Write(out.str());
+    out += '\n';
+    logger.Write(out);
 }
 
 }  // namespace Dap

@@ -38,9 +38,14 @@ Time Now()
         std::chrono::system_clock::now().time_since_epoch()).count();
     int64_t seconds = nanoseconds / 1000000000;
     int64_t milliseconds = nanoseconds / 1000000 - seconds * 1000;
-    std::time_t clock = static_cast<std::time_t>(seconds);
-    std::tm local {};
-    localtime_r(&clock, &local);
+    // The local-time conversion is the costly part; each thread keeps its last one.
+    thread_local int64_t cachedSeconds = -1;
+    thread_local std::tm local {};
+    if (seconds != cachedSeconds) {
+        std::time_t clock = static_cast<std::time_t>(seconds);
+        localtime_r(&clock, &local);
+        cachedSeconds = seconds;
+    }
     return Time {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
         local.tm_sec, static_cast<int32_t>(milliseconds)};
 }
