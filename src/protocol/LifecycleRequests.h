@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+
+#include "protocol/LaunchArguments.h"
+#include "protocol/LifecycleArguments.h"
+#include "protocol/ProtocolConstants.h"
+#include "protocol/ProtocolMessage.h"
+
+namespace Dap::Protocol {
+
+struct InitializeRequest : NamedRequest<COMMAND_INITIALIZE> {
+    InitializeRequestArguments arguments;
+};
+
+struct ConfigurationDoneRequest : NamedRequest<COMMAND_CONFIGURATION_DONE> {
+    std::optional<ConfigurationDoneArguments> arguments;
+};
+
+struct RestartRequest : NamedRequest<COMMAND_RESTART> {
+    std::optional<RestartArguments> arguments;
+};
+
+struct DisconnectRequest : NamedRequest<COMMAND_DISCONNECT> {
+    std::optional<DisconnectArguments> arguments;
+};
+
+struct TerminateRequest : NamedRequest<COMMAND_TERMINATE> {
+    std::optional<TerminateArguments> arguments;
+};
+
+struct LaunchRequest : NamedRequest<COMMAND_LAUNCH> {
+    LaunchRequestArguments arguments;
+};
+
+struct AttachRequest : NamedRequest<COMMAND_ATTACH> {
+    AttachRequestArguments arguments;
+};
+
+struct SourceRequest : NamedRequest<COMMAND_SOURCE> {
+    SourceArguments arguments;
+};
+
+// Sent by the adapter to the client, which answers with a RunInTerminalResponse.
+struct RunInTerminalRequest : NamedRequest<COMMAND_RUN_IN_TERMINAL> {
+    RunInTerminalRequestArguments arguments;
+};
+
+}  // namespace Dap::Protocol
