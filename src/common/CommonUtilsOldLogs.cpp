@@ -9,7 +9,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/CommonUtilsPath.h"
 #include "common/CommonUtilsString.h"
