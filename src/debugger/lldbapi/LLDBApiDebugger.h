@@ -1,0 +1,134 @@
+#pragma once
+
+#include <lldb/API/LLDB.h>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "common/Log.h"
+#include "debugger/Debugger.h"
+#include "debugger/DebuggerSettings.h"
+#include "protocol/LifecycleResponses.h"
+
+namespace Dap {
+
+class LLDBApiEventHandler;
+
+// What an LLDB breakpoint id stands for, as the event listener needs to know it.
+enum BreakpointType : int32_t {
+    SOURCE_BREAKPOINT = 0,
+    DATA_BREAKPOINT = 1,
+    FUNCTION_BREAKPOINT = 2,
+    EXCEPTION_BREAKPOINT = 3,
+    INSTRUCTION_BREAKPOINT = 4,
+    UNKNOWN_BREAKPOINT = 5,
+};
+
+// The LLDB back end: one LLDB debugger in asynchronous mode per session. Requests
+// arrive on the message thread and are dispatched by command name; LLDB's state
+// changes reach the client as events of the listener thread.
+class LLDBApiDebugger : public Debugger, public std::enable_shared_from_this<LLDBApiDebugger> {
+public:
+    using ResponsePtr = std::unique_ptr<Protocol::Response>;
+    using RequestPtr = std::unique_ptr<Protocol::Request>;
+    using RequestOperation = std::function<ResponsePtr(RequestPtr)>;
+
+    explicit LLDBApiDebugger(const DebuggerSettings& debuggerSettings);
+    ~LLDBApiDebugger() override = default;
+
+    int OnDapRequest(RequestPtr request) override;
+    void OnDapResponse(std::unique_ptr<Protocol::Response> response) override;
+    void Start() override {}
+    void Stop() override {}
+
+    virtual void InitRequestHandlers();
+    virtual ResponsePtr Initialize(RequestPtr request);
+    virtual ResponsePtr Launch(RequestPtr request);
+    virtual ResponsePtr Continue(RequestPtr request);
+    virtual ResponsePtr Pause(RequestPtr request);
+    virtual ResponsePtr Disconnect(RequestPtr request);
+    virtual ResponsePtr ConfigurationDone(RequestPtr request);
+    virtual ResponsePtr Next(RequestPtr request);
+    virtual ResponsePtr StepIn(RequestPtr request);
+    virtual ResponsePtr StepOut(RequestPtr request);
+    virtual ResponsePtr Threads(RequestPtr request);
+
+    // Runs one LLDB command line; true when the interpreter ran it, whatever its own verdict.
+    bool ExecCommand(const std::string& command, std::string& output, bool& succeeded);
+    bool ExecCommand(const std::string& command);
+
+    ResponsePtr OnDapRequestInNormal(RequestPtr request, const std::string& command, int requestSeq);
+    BreakpointType GetBreakpointType(int id);
+
+    template <typename T>
+    ResponsePtr CompleteSuccessResponse(std::unique_ptr<T>& response, int requestSeq)
+    {
+        if (!response) {
+            LOGE("Response pointer is nullptr!");
+            return nullptr;
+        }
+        response->request_seq = static_cast<uint32_t>(requestSeq);
+        response->seq = NextSeq();
+        response->success = true;
+        return std::move(response);
+    }
+
+    template <typename T>
+    ResponsePtr CompleteFailureResponse(std::unique_ptr<T>& response, const std::string& message, int requestSeq)
+    {
+        if (!response) {
+            LOGE("Response pointer is nullptr!");
+            return nullptr;
+        }
+        LOGE(message);
+        response->request_seq = static_cast<uint32_t>(requestSeq);
+        response->seq = NextSeq();
+        response->message = message;
+        response->success = false;
+        return std::move(response);
+    }
+
+    DebuggerSettings GetSettings() const { return settings; }
+    void SetSettings(const DebuggerSettings& changed) { settings = changed; }
+
+    std::map<std::string, RequestOperation> requestHandlers;
+    DebuggerSettings settings;
+    lldb::SBDebugger sbDebugger;
+    lldb::SBTarget sbTarget;
+    lldb::SBListener sbListener;
+    std::shared_ptr<LLDBApiEventHandler> eventHandler;
+    // LLDB breakpoint ids by what they were created for. The listener thread reads
+    // them while the breakpoint requests change them, so each is used under its lock.
+    std::mutex breakpointMapMutex;  // functionBreakpoints, sourceBreakpoints, instructionBreakpoints
+    std::map<std::string, std::set<int>> functionBreakpoints;
+    std::mutex dataBreakpointMutex;
+    std::set<int> dataBreakpoints;
+    std::mutex exceptionBreakpointMutex;
+    std::set<int> exceptionBreakpoints;
+    std::map<std::string, std::set<int>> sourceBreakpoints;
+    std::map<int, std::string> instructionBreakpoints;
+    int32_t lldbLanguage = lldb::eLanguageTypeC_plus_plus_14;
+
+private:
+    static constexpr size_t MAX_THREAD_NAME = 31;
+
+    template <typename Handler>
+    ResponsePtr RunHandler(RequestPtr request);
+    template <typename Request, typename Response, typename Work>
+    ResponsePtr Execute(const RequestPtr& request, const std::string& requestClass, const std::string& logPrefix,
+        Work work);
+    template <typename Request, typename Response, typename Step>
+    ResponsePtr StepThread(const RequestPtr& request, const std::string& requestClass, Step step);
+
+    bool AddInternalTypeSummaries();
+    static bool AddCharTypeSummaries(lldb::SBTypeCategory category);
+    static bool AddCharTypeSummary(lldb::SBTypeCategory category, const char* typeName);
+    static bool CharSummaryProvider(lldb::SBValue value, lldb::SBTypeSummaryOptions options, lldb::SBStream& stream);
+};
+
+}  // namespace Dap

@@ -1,0 +1,127 @@
+// How a client request finds its operation, and what happens to its answer.
+#include "common/DapParamParser.h"
+#include "debugger/TimeTravelDebugManager.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "debugger/lldbapi/handler/InitializeApiHandler.h"
+#include "debugger/lldbapi/handler/LaunchApiHandler.h"
+#include "protocol/ProtocolConstants.h"
+
+namespace Dap {
+
+void LLDBApiDebugger::InitRequestHandlers()
+{
+    using Operation = ResponsePtr (LLDBApiDebugger::*)(RequestPtr);
+    const std::pair<const std::string&, Operation> operations[] = {
+        {Protocol::COMMAND_INITIALIZE, &LLDBApiDebugger::Initialize},
+        {Protocol::COMMAND_LAUNCH, &LLDBApiDebugger::Launch},
+        {Protocol::COMMAND_CONTINUE, &LLDBApiDebugger::Continue},
+        {Protocol::COMMAND_PAUSE, &LLDBApiDebugger::Pause},
+        {Protocol::COMMAND_DISCONNECT, &LLDBApiDebugger::Disconnect},
+        {Protocol::COMMAND_CONFIGURATION_DONE, &LLDBApiDebugger::ConfigurationDone},
+        {Protocol::COMMAND_NEXT, &LLDBApiDebugger::Next},
+        {Protocol::COMMAND_STEP_IN, &LLDBApiDebugger::StepIn},
+        {Protocol::COMMAND_STEP_OUT, &LLDBApiDebugger::StepOut},
+        {Protocol::COMMAND_THREADS, &LLDBApiDebugger::Threads},
+    };
+    requestHandlers.clear();
+    for (const auto& [command, operation] : operations) {
+        // The call goes through the virtual slot, so a derived debugger's operation is reached.
+        requestHandlers[command] = [this, operation](RequestPtr request) {
+            return (this->*operation)(std::move(request));
+        };
+    }
+}
+
+int LLDBApiDebugger::OnDapRequest(RequestPtr request)
+{
+    if (!request) {
+        LOGE("request is nullptr in OnDapRequest method!");
+        return -1;
+    }
+    LOGI("request = ", request->command, ", seq = ", request->seq);
+    if (requestHandlers.count(request->command) == 0) {
+        LOGE("command not supportted: ", request->command);
+        return -1;
+    }
+    if (!initialized && request->command != Protocol::COMMAND_INITIALIZE) {
+        LOGE("Error: first command is not initialize request !");
+        return -2;
+    }
+    const std::string command = request->command;
+    const int requestSeq = static_cast<int>(request->seq);
+    RequestArgumentsContent content = TimeTravelDebugManager::BuildRequestArgumentsContent(*request);
+    ResponsePtr response = OnDapRequestInNormal(std::move(request), command, requestSeq);
+    if (response) {
+        SendResponse(*response);
+    }
+    if (DapParamParser::GetInstance().GetTTD() == 1 && timeTravelManager) {
+        timeTravelManager->RecordResponse(content, command, std::shared_ptr<Protocol::Response>(std::move(response)));
+    }
+    LOGI("handle request end!");
+    return 0;
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::OnDapRequestInNormal(RequestPtr request, const std::string& command,
+    int)
+{
+    return requestHandlers.at(command)(std::move(request));
+}
+
+void LLDBApiDebugger::OnDapResponse(std::unique_ptr<Protocol::Response> response)
+{
+    if (!response) {
+        LOGE("response is nullptr in OnDapResponse method!");
+        return;
+    }
+    LOGI("response = ", response->command, ", success = ", response->success ? 1 : 0);
+    if (response->command != Protocol::COMMAND_RUN_IN_TERMINAL) {
+        LOGE("ERROR: this response is not supported, command = ", response->command);
+        return;
+    }
+    const auto* runInTerminal = dynamic_cast<const Protocol::RunInTerminalResponse*>(response.get());
+    if (runInTerminal == nullptr) {
+        LOGE("ERROR: RunInTerminalResponse Pointer conversion failed.");
+        return;
+    }
+    SetRunInTerminalResponse(*runInTerminal);
+}
+
+template <typename Handler>
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::RunHandler(RequestPtr request)
+{
+    Handler handler(shared_from_this());
+    return handler.HandleRequest(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Initialize(RequestPtr request)
+{
+    return RunHandler<InitializeApiHandler>(std::move(request));
+}
+
+// The launch handler may outlive this call: its runInTerminal waiting thread holds it.
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Launch(RequestPtr request)
+{
+    auto handler = std::make_shared<LaunchApiHandler>(shared_from_this());
+    return handler->HandleRequest(std::move(request));
+}
+
+BreakpointType LLDBApiDebugger::GetBreakpointType(int id)
+{
+    {
+        std::lock_guard<std::mutex> lock(breakpointMapMutex);
+        auto holds = [id](const auto& entry) { return entry.second.count(id) != 0; };
+        if (std::any_of(functionBreakpoints.begin(), functionBreakpoints.end(), holds)) {
+            return FUNCTION_BREAKPOINT;
+        }
+        if (instructionBreakpoints.count(id) != 0) {
+            return INSTRUCTION_BREAKPOINT;
+        }
+        if (std::any_of(sourceBreakpoints.begin(), sourceBreakpoints.end(), holds)) {
+            return SOURCE_BREAKPOINT;
+        }
+    }
+    std::lock_guard<std::mutex> lock(exceptionBreakpointMutex);
+    return exceptionBreakpoints.count(id) != 0 ? EXCEPTION_BREAKPOINT : UNKNOWN_BREAKPOINT;
+}
+
+}  // namespace Dap

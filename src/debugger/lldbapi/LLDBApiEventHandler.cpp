@@ -1,0 +1,157 @@
+#include "debugger/lldbapi/LLDBApiEventHandler.h"
+
+#include <map>
+#include <thread>
+
+#include "common/Log.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+
+namespace Dap {
+namespace {
+
+constexpr uint32_t ALL_TARGET_EVENTS = 31;  // breakpoint, modules loaded and unloaded, watchpoint, symbols
+constexpr uint32_t WAIT_SECONDS = 1;
+
+std::string NameOf(const std::map<uint32_t, const char*>& names, uint32_t value, const char* unknown)
+{
+    auto found = names.find(value);
+    return found != names.end() ? found->second : unknown;
+}
+
+const std::map<uint32_t, const char*> PROCESS_EVENT_NAMES = {{lldb::SBProcess::eBroadcastBitStateChanged,
+    "eBroadcastBitStateChanged"}, {lldb::SBProcess::eBroadcastBitInterrupt, "eBroadcastBitInterrupt"},
+    {lldb::SBProcess::eBroadcastBitSTDOUT, "eBroadcastBitSTDOUT"},
+    {lldb::SBProcess::eBroadcastBitSTDERR, "eBroadcastBitSTDERR"},
+    {lldb::SBProcess::eBroadcastBitProfileData, "eBroadcastBitProfileData"},
+    {lldb::SBProcess::eBroadcastBitStructuredData, "eBroadcastBitStructuredData"}};
+
+const std::map<uint32_t, const char*> STATE_NAMES = {{lldb::eStateInvalid, "eStateInvalid"},
+    {lldb::eStateUnloaded, "eStateUnloaded"}, {lldb::eStateConnected, "eStateConnected"},
+    {lldb::eStateAttaching, "eStateAttaching"}, {lldb::eStateLaunching, "eStateLaunching"},
+    {lldb::eStateStopped, "eStateStopped"}, {lldb::eStateRunning, "eStateRunning"},
+    {lldb::eStateStepping, "eStateStepping"}, {lldb::eStateCrashed, "eStateCrashed"},
+    {lldb::eStateDetached, "eStateDetached"}, {lldb::eStateExited, "eStateExited"},
+    {lldb::eStateSuspended, "eStateSuspended"}};
+
+}  // namespace
+
+LLDBApiEventHandler::LLDBApiEventHandler(std::shared_ptr<LLDBApiDebugger> owner) : debugger(std::move(owner)) {}
+
+bool LLDBApiEventHandler::StartListener()
+{
+    if (isRunning) {
+        errorMessage = "Event listener is already running now.";
+    } else if (!debugger) {
+        errorMessage = "LLDBApiDebugger isn't initialized!";
+    } else if (!debugger->sbDebugger.GetListener().IsValid()) {
+        errorMessage = "SBListener of debugger is invalid!";
+    } else {
+        isRunning = true;
+        std::thread([this] { ListenEvent(); }).detach();
+        return true;
+    }
+    LOGE(errorMessage);
+    return false;
+}
+
+void LLDBApiEventHandler::StopListener()
+{
+    if (!isRunning) {
+        LOGI("Event listener is not running now.");
+    }
+    isRunning = false;
+}
+
+bool LLDBApiEventHandler::InitSBListener(lldb::SBListener& listener)
+{
+    if (!listener.IsValid()) {
+        LOGI("SBListener is invalid !");
+        return false;
+    }
+    return listener.StartListeningForEventClass(debugger->sbDebugger, lldb::SBTarget::GetBroadcasterClassName(),
+               ALL_TARGET_EVENTS) != 0;
+}
+
+void LLDBApiEventHandler::ListenEvent()
+{
+    LOGI("Event listener started.");
+    lldb::SBListener listener = debugger->sbDebugger.GetListener();
+    if (!InitSBListener(listener)) {
+        return;
+    }
+    lldb::SBEvent event;
+    lldb::SBStream description;
+    while (true) {
+        if (!listener.IsValid() || !isRunning) {
+            LOGI("Event listener exited.");
+            return;
+        }
+        event.Clear();
+        description.Clear();
+        if (!listener.WaitForEvent(WAIT_SECONDS, event) || !event.IsValid()) {
+            continue;
+        }
+        event.GetDescription(description);
+        LOGI("Description of event: ", description.GetData() != nullptr ? description.GetData() : "");
+        if (lldb::SBProcess::EventIsProcessEvent(event)) {
+            HandleProcessEvent(event);
+        }
+    }
+}
+
+// The debuggee's own output is not forwarded: its events are only logged.
+void LLDBApiEventHandler::HandleProcessEvent(const lldb::SBEvent& event)
+{
+    LOGI("A process event occurred!");
+    std::string name = NameOf(PROCESS_EVENT_NAMES, event.GetType(), "UnKnownProcessEvent");
+    if (event.GetType() == lldb::SBProcess::eBroadcastBitStateChanged) {
+        HandleProcessStateChangedEvent(event);
+    }
+    LOGI("Process event handle finished, event type is ", name);
+}
+
+void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& event)
+{
+    LOGI("Process state changed!");
+    lldb::StateType state = lldb::SBProcess::GetStateFromEvent(event);
+    if (state == lldb::eStateStopped) {
+        HandleStoppedEvent(event);
+    } else if (state == lldb::eStateRunning) {
+        SendContinuedEvent();
+    } else if (state == lldb::eStateExited) {
+        SendExitedEvent();
+    }
+    LOGI("Process state changed event handler finished, process state changed to", NameOf(STATE_NAMES, state, "Unknown"));
+}
+
+void LLDBApiEventHandler::SendContinuedEvent()
+{
+    debugger->debuggeeState = Debugger::DEBUGGEE_RUNNING;
+    Protocol::ContinuedEvent continued;
+    continued.threadId = 0;
+    continued.allThreadsContinued = true;
+    continued.seq = debugger->NextSeq();
+    debugger->SendEvent(continued);
+}
+
+// The exit status is the debuggee's own, so a client can tell how the program ended.
+void LLDBApiEventHandler::SendExitedEvent()
+{
+    debugger->debuggeeState = Debugger::DEBUGGEE_NOT_RUNNING;
+    Protocol::ExitedEvent exited;
+    exited.exitCode = debugger->sbTarget.GetProcess().GetExitStatus();
+    exited.seq = debugger->NextSeq();
+    debugger->SendEvent(exited);
+    SendTerminatedEvent(false);
+    StopListener();
+}
+
+void LLDBApiEventHandler::SendTerminatedEvent(bool restart)
+{
+    Protocol::TerminatedEvent terminated;
+    terminated.body = Protocol::TerminatedEventBody{.restart = std::any(restart)};
+    terminated.seq = debugger->NextSeq();
+    debugger->SendEvent(terminated);
+}
+
+}  // namespace Dap

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <lldb/API/LLDB.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "protocol/EnumNames.h"
+#include "protocol/Events.h"
+
+namespace Dap {
+
+class LLDBApiDebugger;
+
+// Turns the asynchronous events of the LLDB debugger into DAP events on a
+// detached thread of its own: state changes of the process become "stopped",
+// "continued", "exited" and "terminated". Each reported stop is recorded by the
+// time-travel manager before its event goes out, so that the client's
+// inspection requests that follow the event find the stop's record node.
+class LLDBApiEventHandler {
+public:
+    explicit LLDBApiEventHandler(std::shared_ptr<LLDBApiDebugger> owner);
+
+    // Starts the listener thread; false with ErrorMessage() set when it cannot.
+    bool StartListener();
+    void StopListener();
+    // Why the last StartListener failed; read on the message thread only.
+    const std::string& ErrorMessage() const { return errorMessage; }
+
+private:
+    bool InitSBListener(lldb::SBListener& listener);
+    void ListenEvent();
+    void HandleProcessEvent(const lldb::SBEvent& event);
+    void HandleProcessStateChangedEvent(const lldb::SBEvent& event);
+    void HandleStoppedEvent(const lldb::SBEvent& event);
+    // Fills the reason, description and breakpoint ids; false when the stop is not reported.
+    bool DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event, Protocol::StoppedEventBody& body);
+    void SendStoppedEvent(Protocol::StoppedEvent& stopped);
+    void SendContinuedEvent();
+    void SendExitedEvent();
+    void SendTerminatedEvent(bool restart);
+    void SelectStoppedThread();
+    std::string GetStopDescription();
+    std::string GetSignalDescription(const lldb::SBEvent& event);
+    Protocol::StoppedReason GetBreakpointStopReason(int32_t breakpointId);
+
+    std::atomic<bool> isRunning{false};
+    int32_t lastThreadIndexId = -1;  // listener thread only
+    std::string errorMessage;
+    std::shared_ptr<LLDBApiDebugger> debugger;
+};
+
+}  // namespace Dap

@@ -1,0 +1,178 @@
+// Continue, pause, configurationDone, the three steps and threads. LLDB runs
+// asynchronously: these calls return at once and the listener reports the
+// resulting runs and stops as events.
+#include "common/CommonUtils.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "protocol/ExecutionRequests.h"
+#include "protocol/ExecutionResponses.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+#include "protocol/LifecycleRequests.h"
+
+namespace Dap {
+namespace {
+
+std::optional<std::string> ErrorText(const lldb::SBError& error)
+{
+    const char* text = error.GetCString();
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+bool HasLineEntry(lldb::SBThread& thread)
+{
+    return thread.GetFrameAtIndex(0).GetLineEntry().IsValid();
+}
+
+// Whether a step of the given granularity goes by instruction rather than by line.
+bool StepsByInstruction(const std::optional<Protocol::SteppingGranularity>& granularity, int32_t steppingMode,
+    lldb::SBThread& thread)
+{
+    if (granularity) {
+        return *granularity == Protocol::SteppingGranularity::INSTRUCTION;
+    }
+    if (steppingMode == DebuggerSettings::STEP_LINE || steppingMode == DebuggerSettings::STEP_INSTRUCTION) {
+        return steppingMode == DebuggerSettings::STEP_INSTRUCTION;
+    }
+    return !HasLineEntry(thread);
+}
+
+}  // namespace
+
+// Answers with the response class Response: a type-check failure, the SB error of
+// the work, or success.
+template <typename Request, typename Response, typename Work>
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Execute(const RequestPtr& request, const std::string& requestClass,
+    const std::string& logPrefix, Work work)
+{
+    auto response = std::make_unique<Response>();
+    const int seq = static_cast<int>(request->seq);
+    const auto* typed = dynamic_cast<const Request*>(request.get());
+    if (typed == nullptr) {
+        return CompleteFailureResponse(response, "ERROR: " + requestClass + " Pointer conversion failed.", seq);
+    }
+    std::string refusal;
+    lldb::SBError error = work(*typed, *response, refusal);
+    if (!refusal.empty()) {
+        return CompleteFailureResponse(response, refusal, seq);
+    }
+    if (auto text = ErrorText(error)) {
+        LOGE(logPrefix, *text);
+        return CompleteFailureResponse(response, *text, seq);
+    }
+    return CompleteSuccessResponse(response, seq);
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
+{
+    return Execute<Protocol::ContinueRequest, Protocol::ContinueResponse>(request, "ContinueRequest",
+        "failed to continue: ", [this](const auto&, auto& response, std::string& refusal) {
+            if (debuggeeState == DEBUGGEE_RUNNING) {
+                refusal = "ERROR: the debuggee is already running!";
+                return lldb::SBError();
+            }
+            response.allThreadsContinued = true;
+            return sbTarget.GetProcess().Continue();
+        });
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Pause(RequestPtr request)
+{
+    return Execute<Protocol::PauseRequest, Protocol::PauseResponse>(request, "PauseRequest", "failed to pause: ",
+        [this](const auto&, auto&, std::string& refusal) {
+            if (debuggeeState == DEBUGGEE_STOPPED) {
+                refusal = "ERROR: Debuggee is already in paused state, return directly!";
+                return lldb::SBError();
+            }
+            return sbTarget.GetProcess().Stop();
+        });
+}
+
+// The debuggee starts (launch) or resumes (attach) only here.
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr request)
+{
+    return Execute<Protocol::ConfigurationDoneRequest, Protocol::ConfigurationDoneResponse>(request,
+        "ConfigurationDoneRequest", "Failed: ", [this](const auto&, auto&, std::string&) {
+            if (settings.requestKind == DebuggerSettings::REQUEST_ATTACH) {
+                return sbTarget.GetProcess().Continue();
+            }
+            lldb::SBLaunchInfo launchInfo = sbTarget.GetLaunchInfo();
+            lldb::SBError error;
+            sbTarget.Launch(launchInfo, error);
+            return error;
+        });
+}
+
+template <typename Request, typename Response, typename Step>
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& request, const std::string& requestClass,
+    Step step)
+{
+    return Execute<Request, Response>(request, requestClass, "failed to next: ",
+        [this, &step](const Request& typed, auto&, std::string& refusal) {
+            lldb::SBThread thread =
+                sbTarget.GetProcess().GetThreadByIndexID(static_cast<uint32_t>(typed.arguments.threadId));
+            lldb::SBError error;
+            if (!thread.IsValid()) {
+                refusal = "ERROR: Invalid thread id.";
+                return error;
+            }
+            step(typed, thread, error);
+            return error;
+        });
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Next(RequestPtr request)
+{
+    return StepThread<Protocol::NextRequest, Protocol::NextResponse>(request, "NextRequest",
+        [this](const auto& typed, lldb::SBThread& thread, lldb::SBError& error) {
+            if (StepsByInstruction(typed.arguments.granularity, settings.steppingMode, thread)) {
+                thread.StepInstruction(true, error);
+            } else {
+                thread.StepOver(lldb::eOnlyDuringStepping, error);
+            }
+        });
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepIn(RequestPtr request)
+{
+    return StepThread<Protocol::StepInRequest, Protocol::StepInResponse>(request, "StepInRequest",
+        [this](const auto& typed, lldb::SBThread& thread, lldb::SBError& error) {
+            if (StepsByInstruction(typed.arguments.granularity, settings.steppingMode, thread)) {
+                thread.StepInstruction(false, error);
+            } else {
+                thread.StepInto(nullptr, LLDB_INVALID_LINE_NUMBER, error, lldb::eOnlyDuringStepping);
+            }
+        });
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepOut(RequestPtr request)
+{
+    return StepThread<Protocol::StepOutRequest, Protocol::StepOutResponse>(request, "StepOutRequest",
+        [](const auto&, lldb::SBThread& thread, lldb::SBError& error) { thread.StepOut(error); });
+}
+
+// Threads are named by their LLDB index id; a name that is not 1 to 31
+// alphanumeric characters is shown as "Thread <id>".
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Threads(RequestPtr request)
+{
+    return Execute<Protocol::ThreadsRequest, Protocol::ThreadsResponse>(request, "ThreadsRequest", "",
+        [this](const auto&, Protocol::ThreadsResponse& response, std::string&) {
+            lldb::SBProcess process = sbTarget.GetProcess();
+            if (!process.IsValid() || debuggeeState == DEBUGGEE_RUNNING) {
+                return lldb::SBError();
+            }
+            const uint32_t count = process.GetNumThreads();
+            for (uint32_t indexId = 1; indexId <= count; ++indexId) {
+                lldb::SBThread thread = process.GetThreadByIndexID(indexId);
+                if (!thread.IsValid()) {
+                    continue;
+                }
+                const char* name = thread.GetName();
+                const uint32_t id = thread.GetIndexID();
+                bool keep = CommonUtils::IsAlnumString(name) && std::string(name).size() <= MAX_THREAD_NAME;
+                response.threads.push_back({.id = id, .name = keep ? name : "Thread " + std::to_string(id)});
+            }
+            return lldb::SBError();
+        });
+}
+
+}  // namespace Dap

@@ -1,0 +1,154 @@
+#include "debugger/lldbapi/handler/LaunchApiHandler.h"
+
+#include <thread>
+#include <vector>
+
+#include "common/CommonUtils.h"
+#include "protocol/Events.h"
+#include "protocol/LifecycleResponses.h"
+
+namespace Dap {
+namespace {
+
+// Texts as the NULL-terminated array that LLDB's launch information takes.
+std::vector<const char*> ToArgv(const std::vector<std::string>& texts)
+{
+    std::vector<const char*> argv;
+    for (const std::string& text : texts) {
+        argv.push_back(text.c_str());
+    }
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
+{
+    const auto* launch = TakeRequest<Protocol::LaunchRequest>(std::move(taken));
+    if (launch == nullptr) {
+        LOGE("ERROR: LaunchRequest pointer conversion failed.");
+        return Fail<Protocol::LaunchResponse>("ERROR: LaunchRequest pointer conversion failed.");
+    }
+    ParseParameters(*launch);
+    if (remoteKind == DebuggerSettings::DEBUGGER_SERVER_REMOTE) {
+        std::string error;
+        ConnectToRemotePlatform(error);
+        if (!error.empty()) {
+            LOGE(error);
+            return Fail<Protocol::LaunchResponse>(error);
+        }
+        targetFileName = remoteFilePath.c_str();
+        targetPlatformName = remotePlatform.c_str();
+    } else {
+        targetFileName = program.c_str();
+    }
+    targetError = lldb::SBError();
+    lldb::SBDebugger sbDebugger = debugger->sbDebugger;
+    lldb::SBTarget target =
+        sbDebugger.CreateTarget(targetFileName, targetTriple, targetPlatformName, addDependentModules, targetError);
+    if (!target.IsValid()) {
+        if (targetError.GetCString() != nullptr) {
+            LOGE("LaunchRequest failed to create target: ", targetError.GetCString());
+        }
+        return Fail<Protocol::LaunchResponse>("LaunchRequest failed to create target.");
+    }
+    debugger->sbTarget = target;
+    SetLaunchInfo(*launch);
+    DebuggerSettings settings = debugger->GetSettings();
+    if (!settings.supportsRunInTerminalRequest || settings.externalConsole) {
+        SendInitializedEvent();
+        return Succeed(std::make_unique<Protocol::LaunchResponse>());
+    }
+    SendRunInTerminalRequest();
+    std::thread([self = shared_from_this()] { self->WaitRunInTerminalResponse(); }).detach();
+    return nullptr;
+}
+
+// Arguments, working directory and environment of the request go into the
+// target's launch information; the settings keep what later requests need.
+void LaunchApiHandler::SetLaunchInfo(const Protocol::LaunchRequest& launch)
+{
+    const Protocol::LaunchRequestArguments& args = launch.arguments;
+    lldb::SBLaunchInfo info = debugger->sbTarget.GetLaunchInfo();
+    info.SetArguments(ToArgv({}).data(), false);
+    for (const std::string& argument : args.args.value_or(std::vector<std::string>{})) {
+        info.SetArguments(ToArgv({argument}).data(), true);
+    }
+    if (args.environment) {
+        info.SetEnvironmentEntries(ToArgv(*args.environment).data(), true);
+    }
+    if (args.cwd) {
+        info.SetWorkingDirectory(args.cwd->c_str());
+    }
+    DebuggerSettings settings = debugger->GetSettings();
+    settings.showStaticGlobalVars = true;
+    if (args.remote.value_or(false)) {
+        settings.remoteKind = DebuggerSettings::DEBUGGER_SERVER_REMOTE;
+    }
+    settings.program = settings.remoteKind == DebuggerSettings::DEBUGGER_SERVER_REMOTE
+        ? args.remoteFilePath.value_or("")
+        : args.program.value_or("");
+    settings.cwd = args.cwd.value_or(settings.cwd);
+    settings.configurationType = args.type.value_or(settings.configurationType);
+    settings.externalConsole = args.externalConsole.value_or(settings.externalConsole);
+    if (args.showVisualSTL) {
+        settings.noVisualSTL = !*args.showVisualSTL;
+    }
+    if (args.stopAtEntry.value_or(false)) {
+        settings.stopAtEntry = true;
+        info.SetLaunchFlags(info.GetLaunchFlags() | lldb::eLaunchFlagStopAtEntry);
+    }
+    debugger->SetSettings(settings);
+    debugger->sbTarget.SetLaunchInfo(info);
+}
+
+void LaunchApiHandler::SendInitializedEvent() const
+{
+    Protocol::InitializedEvent initialized;
+    initialized.seq = debugger->NextSeq();
+    debugger->SendEvent(initialized);
+}
+
+void LaunchApiHandler::SendRunInTerminalRequest()
+{
+    DebuggerSettings settings = debugger->GetSettings();
+    Protocol::RunInTerminalRequest runInTerminal;
+    runInTerminal.seq = debugger->NextSeq();
+    runInTerminalSeq = static_cast<int32_t>(runInTerminal.seq);
+    runInTerminal.arguments.kind = Protocol::RunInTerminalKind::INTEGRATED;
+    runInTerminal.arguments.title = settings.configurationType + ": " + CommonUtils::GetFileName(settings.program);
+    runInTerminal.arguments.cwd = settings.cwd;
+    runInTerminal.arguments.env = std::vector<std::pair<std::string, std::string>>{};
+    debugger->SendRequest(runInTerminal);
+}
+
+// Polls the client's answer for about 3 s, then answers the launch request.
+void LaunchApiHandler::WaitRunInTerminalResponse() const
+{
+    Protocol::RunInTerminalResponse answer = debugger->GetRunInTerminalResponse();
+    int pollsLeft = RUN_IN_TERMINAL_POLLS;
+    while (static_cast<int32_t>(answer.request_seq) != runInTerminalSeq && pollsLeft > 0) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(RUN_IN_TERMINAL_POLL_MS));
+        answer = debugger->GetRunInTerminalResponse();
+        --pollsLeft;
+    }
+    auto response = std::make_unique<Protocol::LaunchResponse>();
+    ResponsePtr completed;
+    if (static_cast<int32_t>(answer.request_seq) != runInTerminalSeq) {
+        completed = debugger->CompleteFailureResponse(response, "ERROR: runInTerminal response not received !",
+            RequestSeq());
+    } else if (!answer.success) {
+        completed = debugger->CompleteFailureResponse(response,
+            answer.message ? "ERROR(runInTerminal): " + *answer.message : "ERROR: runInTerminal failed!",
+            RequestSeq());
+    } else {
+        completed = debugger->CompleteSuccessResponse(response, RequestSeq());
+    }
+    debugger->SendResponse(*completed);
+    if (completed->success) {
+        SendInitializedEvent();
+    }
+}
+
+}  // namespace Dap
