@@ -1,0 +1,121 @@
+#include "LocalSocket.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "Log.h"
+#include "SocketPath.h"
+
+LocalSocket::~LocalSocket()
+{
+    DisconnectFromServer();
+}
+
+bool LocalSocket::ConnectToServer(std::string name, OpenMode, TransMode)
+{
+    DisconnectFromServer();  // a second connect must not leak the first descriptor
+    std::string path = GetCommandPipeName(name);
+    DebugLog().stream << "socketFile== " << path;
+    sockaddr_un address;
+    if (!FillSocketAddress(path, address)) {
+        return false;
+    }
+    DebugLog().stream << "sun_path== " << address.sun_path;
+
+    socketHandle = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    DebugLog().stream << "socketHandle== " << socketHandle;
+    if (socketHandle < 0) {
+        DebugLog().stream << "Request socket failed";
+        return false;
+    }
+    DebugLog().stream << "socketHandle== " << socketHandle;
+
+    int result = connect(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    if (result != 0) {
+        DebugLog().stream << "connect socket failed == " << result;
+        DebugLog().stream << "connect socket failed";
+        DisconnectFromServer();
+        return false;
+    }
+    return true;
+}
+
+int LocalSocket::DisconnectFromServer()
+{
+    if (socketHandle < 0) {
+        return -1;
+    }
+    shutdown(socketHandle, SHUT_RDWR);
+    int result = close(socketHandle);
+    socketHandle = -1;
+    return result;
+}
+
+std::string LocalSocket::GetCommandPipeName(std::string name) const
+{
+    return CommandPipePath(name);
+}
+
+std::string LocalSocket::GetImagePipeName(std::string name) const
+{
+    return ImagePipePath(name);
+}
+
+long LocalSocket::ReadData(char* buffer, unsigned long size) const
+{
+    if (size >= UINT32_MAX + 1UL) {
+        DebugLog().stream << "LocalSocket::ReadData lenght must < UINT32_MAX";
+        return -1;
+    }
+    int waiting = 0;
+    if (ioctl(socketHandle, FIONREAD, &waiting) != 0 || waiting <= 0) {
+        return 0;
+    }
+    auto count = static_cast<int32_t>(recv(socketHandle, buffer, size, MSG_DONTWAIT));
+    if (count < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return 0;  // another reader took the waiting bytes
+    }
+    if (count == 0) {
+        DebugLog().stream << "LocalSocket::ReadData Server is shut down";
+    } else if (count < 0) {
+        DebugLog().stream << "LocalSocket::ReadData ReadFile failed";
+    }
+    return count;
+}
+
+long LocalSocket::WriteData(const void* data, unsigned long size) const
+{
+    if (size >= UINT32_MAX + 1UL) {
+        DebugLog().stream << "LocalSocket::WriteData lenght must < UINT32_MAX";
+        return 0;
+    }
+    long count = send(socketHandle, data, size, MSG_NOSIGNAL);
+    if (count == 0) {
+        DebugLog().stream << "LocalSocket::WriteData Server is shut down";
+    } else if (count < 0) {
+        DebugLog().stream << "LocalSocket::WriteData ReadFile failed";
+    }
+    DebugLog().stream << "write size= " << count;
+    return count;
+}
+
+const LocalSocket& LocalSocket::operator<<(const std::string& text) const
+{
+    WriteData(text.data(), text.size());
+    return *this;
+}
+
+const LocalSocket& LocalSocket::operator>>(std::string& text) const
+{
+    char byte = 0;
+    while (ReadData(&byte, 1) > 0) {
+        text.push_back(byte);
+        if (byte == '\0') {
+            break;
+        }
+    }
+    return *this;
+}

@@ -1,0 +1,49 @@
+// Test-only natives of murlintest.FrameDriver: the previewer engine's side of
+// the frame callback. Built into its own library, never into libmurlin.
+#include "murlintest_FrameDriver.h"
+
+#include <thread>
+#include <vector>
+
+namespace {
+
+using FrameCallback = void (*)(const unsigned char* pixels, int stride, int, int x, int y, int width,
+                               int height);
+
+std::vector<unsigned char> CopyBytes(JNIEnv* env, jbyteArray array)
+{
+    std::vector<unsigned char> bytes(env->GetArrayLength(array));
+    env->GetByteArrayRegion(array, 0, static_cast<jsize>(bytes.size()), reinterpret_cast<jbyte*>(bytes.data()));
+    return bytes;
+}
+
+}  // namespace
+
+JNIEXPORT jboolean JNICALL Java_murlintest_FrameDriver_callOnNewThread(JNIEnv* env, jclass, jlong address,
+                                                                       jbyteArray pixels, jint stride, jint x,
+                                                                       jint y, jint width, jint height)
+{
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    auto bytes = CopyBytes(env, pixels);
+    auto callback = reinterpret_cast<FrameCallback>(address);
+    bool attachedAfter = false;
+    std::thread engine([&] {
+        callback(bytes.data(), stride, 1, x, y, width, height);
+        void* threadEnv = nullptr;
+        attachedAfter = vm->GetEnv(&threadEnv, JNI_VERSION_1_6) != JNI_EDETACHED;
+        if (attachedAfter) {
+            vm->DetachCurrentThread();  // keep the JVM able to end
+        }
+    });
+    engine.join();
+    return attachedAfter ? JNI_TRUE : JNI_FALSE;
+}
+
+JNIEXPORT void JNICALL Java_murlintest_FrameDriver_callOnThisThread(JNIEnv* env, jclass, jlong address,
+                                                                   jbyteArray pixels, jint stride, jint x, jint y,
+                                                                   jint width, jint height)
+{
+    auto bytes = CopyBytes(env, pixels);
+    reinterpret_cast<FrameCallback>(address)(bytes.data(), stride, 1, x, y, width, height);
+}

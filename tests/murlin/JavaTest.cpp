@@ -1,0 +1,162 @@
+// libmurlin.so as the JVM loads it: the scenario programs under java/murlintest
+// run in a java child process against the built library.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "LocalSocket.h"
+#include "ServerSocket.h"
+#include "TestSupport.h"
+
+using murlin_test::RemoveAtEnd;
+using murlin_test::StartJava;
+using murlin_test::UniqueName;
+
+namespace {
+
+constexpr int kId = 5;
+
+// Runs one scenario and expects it to pass with no complaint of -Xcheck:jni.
+void ExpectScenarioPasses(const std::vector<std::string>& arguments)
+{
+    auto java = StartJava(arguments);
+    int status = java.Wait();
+    std::string output = java.Output();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("PASS\n"), std::string::npos) << output;
+    EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+}
+
+// A scenario that serves a pipe of its own.
+class JavaPipeTest : public testing::Test {
+protected:
+    std::string name = UniqueName();
+    RemoveAtEnd removePath{"/tmp/" + name + "_" + std::to_string(kId) + "_commandPipe"};
+};
+
+}  // namespace
+
+TEST_F(JavaPipeTest, ClientAndServerTalkInOneJvm)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "client-server", name, std::to_string(kId)});
+}
+
+TEST_F(JavaPipeTest, SizesAreBoundByTheJavaArray)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "read-bounds", name, std::to_string(kId)});
+}
+
+TEST_F(JavaPipeTest, ClosedHandlesAreNotClosedAgain)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "closed-twice", name, std::to_string(kId)});
+}
+
+TEST(JavaSocketTest, ConnectWithNobodyListeningGivesHandle0)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "nobody-listens", UniqueName()});
+}
+
+TEST(JavaSocketTest, JavaClientTalksToAServerOfThisProcess)
+{
+    std::string name = UniqueName();
+    RemoveAtEnd removePath("/tmp/" + name + "_" + std::to_string(kId) + "_commandPipe");
+    ServerSocket server;
+    ASSERT_TRUE(server.CreateNamePipe(name, kId, ServerSocket::OpenMode::READ_WRITE,
+                                      ServerSocket::TransMode::TRANS_BYTE));
+    auto serve = std::async(std::launch::async, [&server] {
+        int connection = static_cast<int>(server.WaitForConnect());
+        std::string request;
+        char byte = 0;
+        while (ServerSocket::ReadData(&byte, 1, connection) == 1 && byte != '\0') {
+            request.push_back(byte);
+        }
+        std::string reply("hello from c++", 15);
+        server.WriteData(reply.data(), reply.size());
+        char rest[8];
+        long end = ServerSocket::ReadData(rest, sizeof(rest), connection);
+        ServerSocket::CloseHandleFromServer(connection);
+        return request + " end=" + std::to_string(end);
+    });
+
+    auto java = StartJava({"murlintest.SocketChecks", "client", name + "_" + std::to_string(kId)});
+    int status = java.Wait();
+    if (serve.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        LocalSocket wake;  // the client never came: let the accept return
+        wake.ConnectToServer(name + "_" + std::to_string(kId), LocalSocket::OpenMode::READ_WRITE,
+                             LocalSocket::TransMode::TRANS_BYTE);
+    }
+    std::string output = java.Output();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("reply=hello from c++\n"), std::string::npos) << output;
+    EXPECT_EQ(serve.get(), "hello from java end=-2");
+}
+
+TEST(JavaSocketTest, ClientOfThisProcessTalksToAJavaServer)
+{
+    std::string name = UniqueName();
+    std::string pipeName = name + "_" + std::to_string(kId);
+    std::string socketPath = "/tmp/" + pipeName + "_commandPipe";
+    RemoveAtEnd removePath(socketPath);
+    auto java = StartJava({"murlintest.SocketChecks", "server", name, std::to_string(kId)});
+
+    LocalSocket client;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool connected = false;
+    while (!connected && std::chrono::steady_clock::now() < deadline) {
+        // Between its bind and its listen the server refuses; try again.
+        connected = std::filesystem::exists(socketPath) &&
+                    client.ConnectToServer(pipeName, LocalSocket::OpenMode::READ_WRITE,
+                                           LocalSocket::TransMode::TRANS_BYTE);
+        if (!connected) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    ASSERT_TRUE(connected) << java.Output();
+    client << std::string("hello from c++", 15);
+    std::string reply;
+    while ((reply.empty() || reply.back() != '\0') && std::chrono::steady_clock::now() < deadline) {
+        client >> reply;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(reply, std::string("hello from java server", 23));
+    client.DisconnectFromServer();
+
+    int status = java.Wait();
+    std::string output = java.Output();
+    EXPECT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("request=hello from c++\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("end=-2\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("[Previewer engine]client 发起连接...\n"), std::string::npos) << output;
+}
+
+TEST(JavaFrameTest, FrameFromAThreadTheJvmHasNotSeen)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "new-thread"});
+}
+
+TEST(JavaFrameTest, FrameFromAJavaThread)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "this-thread"});
+}
+
+TEST(JavaFrameTest, WidthZeroGivesAnEmptyArray)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "width-zero"});
+}
+
+TEST(JavaFrameTest, SecondReceiverGetsTheFrames)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "second-receiver"});
+}
+
+TEST(JavaFrameTest, ReceiverWithoutTheMethodGetsNothing)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "no-method"});
+}
+
+TEST(JavaFrameTest, NegativeSizesAreNoFrame)
+{
+    ExpectScenarioPasses({"murlintest.FrameChecks", "negative-size"});
+}

@@ -1,0 +1,346 @@
+// The client and server ends in this process, on socket files of their own.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "LocalSocket.h"
+#include "ServerSocket.h"
+#include "TestSupport.h"
+
+using murlin_test::CapturedOutput;
+using murlin_test::OpenDescriptorCount;
+using murlin_test::RemoveAtEnd;
+using murlin_test::UniqueName;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+constexpr auto kOpenMode = LocalSocket::OpenMode::READ_WRITE;
+constexpr auto kTransMode = LocalSocket::TransMode::TRANS_BYTE;
+constexpr auto kServerOpenMode = ServerSocket::OpenMode::READ_WRITE;
+constexpr auto kServerTransMode = ServerSocket::TransMode::TRANS_BYTE;
+constexpr int kId = 3;
+constexpr unsigned long kTooLarge = 1UL << 32;
+
+std::string Prefix(const std::string& text)
+{
+    return "[Previewer engine]" + text;
+}
+
+bool IsOpen(int fd)
+{
+    return fcntl(fd, F_GETFD) != -1;
+}
+
+// A listening server with a unique name; the client reaches it as `pipeName`.
+class SocketTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(server.CreateNamePipe(name, kId, kServerOpenMode, kServerTransMode)); }
+
+    // Connects a client and accepts it: the server's descriptor of the connection.
+    int Connect(LocalSocket& client)
+    {
+        EXPECT_TRUE(client.ConnectToServer(pipeName, kOpenMode, kTransMode));
+        return static_cast<int>(server.WaitForConnect());  // the connection is already queued
+    }
+
+    std::string name = UniqueName();
+    std::string pipeName = name + "_" + std::to_string(kId);
+    std::string path = "/tmp/" + pipeName + "_commandPipe";
+    RemoveAtEnd removePath{path};
+    ServerSocket server;
+};
+
+}  // namespace
+
+TEST(SocketNameTest, PipeNamesAreUnderTmp)
+{
+    EXPECT_EQ(LocalSocket().GetCommandPipeName("abc"), "/tmp/abc_commandPipe");
+    EXPECT_EQ(LocalSocket().GetImagePipeName("abc"), "/tmp/abc_imagePipe");
+    EXPECT_EQ(ServerSocket().GetCommandPipeName("preview_3"), "/tmp/preview_3_commandPipe");
+    EXPECT_EQ(ServerSocket().GetImagePipeName("preview_3"), "/tmp/preview_3_imagePipe");
+}
+
+TEST(LocalSocketTest, ConnectToNobodyLogsTheFailureAndLeavesNoDescriptor)
+{
+    std::string name = UniqueName();
+    std::string path = "/tmp/" + name + "_commandPipe";
+    LocalSocket client;
+    CapturedOutput out;
+    int before = OpenDescriptorCount();
+    EXPECT_FALSE(client.ConnectToServer(name, kOpenMode, kTransMode));
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    Lines lines = out.Finish();
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[0], Prefix("socketFile== " + path));
+    EXPECT_EQ(lines[1], Prefix("sun_path== " + path));
+    EXPECT_EQ(lines[2].rfind(Prefix("socketHandle== "), 0), 0U);
+    EXPECT_EQ(lines[3], lines[2]);
+    EXPECT_EQ(lines[4], Prefix("connect socket failed == -1"));
+    EXPECT_EQ(lines[5], Prefix("connect socket failed"));
+}
+
+TEST(LocalSocketTest, NameTooLongForASocketPathIsRefused)
+{
+    LocalSocket client;
+    CapturedOutput out;
+    EXPECT_FALSE(client.ConnectToServer(std::string(103, 'n'), kOpenMode, kTransMode));
+    Lines lines = out.Finish();
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[1].rfind(Prefix("socket path too long== "), 0), 0U);
+}
+
+TEST_F(SocketTest, ClientReadNeverBlocks)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    char buffer[8];
+    CapturedOutput out;
+    EXPECT_EQ(client.ReadData(buffer, sizeof(buffer)), 0);
+    EXPECT_EQ(out.Finish(), Lines{});  // nothing waiting: no log line
+
+    ASSERT_EQ(send(connection, "hey", 3, 0), 3);
+    EXPECT_EQ(client.ReadData(buffer, 2), 2);
+    EXPECT_EQ(client.ReadData(buffer + 2, sizeof(buffer) - 2), 1);
+    EXPECT_EQ(std::string(buffer, 3), "hey");
+
+    // The peer's end with bytes left: the bytes, then 0.
+    ASSERT_EQ(send(connection, "z", 1, 0), 1);
+    ServerSocket::CloseHandleFromServer(connection);
+    EXPECT_EQ(client.ReadData(buffer, sizeof(buffer)), 1);
+    EXPECT_EQ(client.ReadData(buffer, sizeof(buffer)), 0);
+}
+
+TEST_F(SocketTest, ClientReadsUpToANul)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    ASSERT_EQ(send(connection, "ab\0cd", 5, 0), 5);
+    std::string text;
+    client >> text;
+    EXPECT_EQ(text, std::string("ab\0", 3));
+    std::string rest;
+    client >> rest;
+    EXPECT_EQ(rest, "cd");  // no NUL: what was waiting
+}
+
+TEST_F(SocketTest, ClientWriteLogsTheSize)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    CapturedOutput out;
+    EXPECT_EQ(client.WriteData("hello", 5), 5);
+    EXPECT_EQ(client.WriteData("", 0), 0);
+    client << std::string("abc");
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("write size= 5"), Prefix("LocalSocket::WriteData Server is shut down"),
+                                   Prefix("write size= 0"), Prefix("write size= 3")}));
+    char buffer[16];
+    EXPECT_EQ(ServerSocket::ReadData(buffer, sizeof(buffer), connection), 8);
+    EXPECT_EQ(std::string(buffer, 8), "helloabc");
+}
+
+TEST_F(SocketTest, ClientRefusesSizesOf4GiBOrMore)
+{
+    LocalSocket client;
+    Connect(client);
+    char buffer[1];
+    CapturedOutput out;
+    EXPECT_EQ(client.ReadData(buffer, kTooLarge), -1);
+    EXPECT_EQ(client.WriteData(buffer, kTooLarge), 0);
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("LocalSocket::ReadData lenght must < UINT32_MAX"),
+                                   Prefix("LocalSocket::WriteData lenght must < UINT32_MAX")}));
+}
+
+TEST_F(SocketTest, ClientWriteToAClosedPeerFailsWithoutSignal)
+{
+    LocalSocket client;
+    ServerSocket::CloseHandleFromServer(Connect(client));
+    CapturedOutput out;
+    EXPECT_EQ(client.WriteData("x", 1), -1);  // EPIPE, and the process lives on
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("LocalSocket::WriteData ReadFile failed"), Prefix("write size= -1")}));
+}
+
+TEST_F(SocketTest, ClientDisconnectClosesOnlyOnce)
+{
+    int clientNumber = dup(0);  // the lowest free number, which the client's socket gets
+    close(clientNumber);
+    LocalSocket client;
+    int connection = Connect(client);
+    EXPECT_EQ(client.DisconnectFromServer(), 0);
+    char buffer[4];
+    EXPECT_EQ(ServerSocket::ReadData(buffer, sizeof(buffer), connection), -2);
+
+    int other = open("/dev/null", O_RDONLY);
+    ASSERT_EQ(other, clientNumber);
+    EXPECT_EQ(client.DisconnectFromServer(), -1);
+    EXPECT_TRUE(IsOpen(other));
+    close(other);
+}
+
+TEST_F(SocketTest, SecondConnectClosesTheFirstConnection)
+{
+    LocalSocket client;
+    int first = Connect(client);
+    Connect(client);
+    char buffer[4];
+    EXPECT_EQ(ServerSocket::ReadData(buffer, sizeof(buffer), first), -2);
+}
+
+TEST_F(SocketTest, ServerSocketFileIsPrivate)
+{
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISSOCK(status.st_mode));
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+}
+
+TEST_F(SocketTest, ServerCannotBindWhileTheFileExists)
+{
+    ServerSocket second;
+    CapturedOutput out;
+    EXPECT_FALSE(second.CreateNamePipe(name, kId, kServerOpenMode, kServerTransMode));
+    Lines lines = out.Finish();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), Prefix("bind error"));
+}
+
+TEST(ServerSocketTest, CreateLogsEachStep)
+{
+    std::string name = UniqueName();
+    std::string path = "/tmp/" + name + "_7_commandPipe";
+    RemoveAtEnd removePath(path);
+    ServerSocket server;
+    CapturedOutput out;
+    ASSERT_TRUE(server.CreateNamePipe(name, 7, kServerOpenMode, kServerTransMode));
+    Lines lines = out.Finish();
+    ASSERT_EQ(lines.size(), 6U);
+    EXPECT_EQ(lines[0], Prefix("length== " + std::to_string(path.size())));
+    EXPECT_EQ(lines[1], Prefix("sun_path== " + path));
+    EXPECT_EQ(lines[2].rfind(Prefix("create socketHandle== "), 0), 0U);
+    EXPECT_EQ(lines[3], Prefix("server socket ok"));
+    EXPECT_EQ(lines[4], Prefix("server bind ok"));
+    EXPECT_EQ(lines[5], Prefix("server listen ok"));
+}
+
+TEST(ServerSocketTest, StaleSocketFileMakesBindFail)
+{
+    std::string name = UniqueName();
+    std::string path = "/tmp/" + name + "_1_commandPipe";
+    RemoveAtEnd removePath(path);
+    {
+        // A server that ended without removing its file.
+        int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, path.size());
+        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        close(stale);
+    }
+    ServerSocket server;
+    CapturedOutput out;
+    int before = OpenDescriptorCount();
+    EXPECT_FALSE(server.CreateNamePipe(name, 1, kServerOpenMode, kServerTransMode));
+    EXPECT_EQ(OpenDescriptorCount(), before);
+    EXPECT_EQ(out.Finish().back(), Prefix("bind error"));
+}
+
+TEST(ServerSocketTest, NameTooLongForASocketPathIsRefused)
+{
+    ServerSocket server;
+    CapturedOutput out;
+    EXPECT_FALSE(server.CreateNamePipe(std::string(100, 'n'), 1, kServerOpenMode, kServerTransMode));
+    Lines lines = out.Finish();
+    ASSERT_EQ(lines.size(), 1U);
+    EXPECT_EQ(lines[0].rfind(Prefix("socket path too long== "), 0), 0U);
+}
+
+TEST_F(SocketTest, ServerAcceptLogsTheConnection)
+{
+    LocalSocket client;
+    ASSERT_TRUE(client.ConnectToServer(pipeName, kOpenMode, kTransMode));
+    CapturedOutput out;
+    long connection = server.WaitForConnect();
+    Lines lines = out.Finish();
+    EXPECT_GE(connection, 0);
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_EQ(lines[0].rfind(Prefix("wait socketHandle== "), 0), 0U);
+    EXPECT_EQ(lines[1], Prefix("client 发起连接..."));
+}
+
+TEST_F(SocketTest, ServerReadBlocksUntilDataThenReportsTheEndWithMinus2)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    auto read = std::async(std::launch::async, [connection] {
+        char buffer[16];
+        long count = ServerSocket::ReadData(buffer, sizeof(buffer), connection);
+        return std::string(buffer, count > 0 ? count : 0);
+    });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+    client << std::string("late");
+    EXPECT_EQ(read.get(), "late");
+
+    client.DisconnectFromServer();
+    char buffer[4];
+    CapturedOutput out;
+    EXPECT_EQ(ServerSocket::ReadData(buffer, sizeof(buffer), connection), -2);
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("come in ServerSocket reaData"), Prefix("readSize== 0"),
+                                   Prefix("LocalSocket::ReadData Server is shut down")}));
+}
+
+TEST_F(SocketTest, ServerWriteReachesTheConnectionItAcceptedLast)
+{
+    CapturedOutput noClient;
+    EXPECT_EQ(server.WriteData("x", 1), -1);  // only the listening socket
+    EXPECT_EQ(noClient.Finish(), Lines{Prefix("LocalSocket::WriteData ReadFile failed")});
+
+    LocalSocket first;
+    LocalSocket second;
+    Connect(first);
+    int connection = Connect(second);
+    EXPECT_EQ(server.WriteData("hi\0", 3), 3);
+    std::string text;
+    second >> text;
+    EXPECT_EQ(text, std::string("hi\0", 3));
+    std::string nothing;
+    first >> nothing;
+    EXPECT_EQ(nothing, "");
+
+    ServerSocket::DisconnectFromServer(connection);
+    EXPECT_EQ(server.WriteData("x", 1), -1);
+    EXPECT_EQ(server.WriteData("x", kTooLarge), 0);
+}
+
+TEST_F(SocketTest, ServerClosesAConnectionOnlyOnce)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    CapturedOutput out;
+    ServerSocket::DisconnectFromServer(connection);
+    int other = open("/dev/null", O_RDONLY);
+    ASSERT_EQ(other, connection);
+    ServerSocket::DisconnectFromServer(connection);
+    ServerSocket::CloseHandleFromServer(connection);
+    EXPECT_TRUE(IsOpen(other));
+    close(other);
+    std::string number = std::to_string(connection);
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("come in disconnect from server"), Prefix("not an open connection== " + number),
+                                   Prefix("not an open connection== " + number)}));
+}
+
+TEST_F(SocketTest, ServerCloseHandleDiffersOnlyInItsLogLine)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    CapturedOutput out;
+    ServerSocket::CloseHandleFromServer(connection);
+    EXPECT_EQ(out.Finish(), Lines{Prefix("come in closeHandle.")});
+    EXPECT_FALSE(IsOpen(connection));
+    char buffer[4];
+    EXPECT_EQ(client.ReadData(buffer, sizeof(buffer)), 0);
+}

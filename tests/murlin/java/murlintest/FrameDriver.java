@@ -1,0 +1,21 @@
+package murlintest;
+
+/** Stands for the previewer engine: calls the frame callback at an address. */
+final class FrameDriver {
+    static {
+        System.loadLibrary("murlin_test_driver");
+    }
+
+    private FrameDriver() {}
+
+    /**
+     * Calls it on a new native thread that the JVM has never seen and waits for
+     * that thread; returns whether the thread was still attached to the JVM after the call.
+     */
+    static native boolean callOnNewThread(long address, byte[] pixels, int stride, int x, int y, int width,
+            int height);
+
+    /** Calls it on the calling Java thread. */
+    static native void callOnThisThread(long address, byte[] pixels, int stride, int x, int y, int width,
+            int height);
+}
