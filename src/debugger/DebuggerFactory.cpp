@@ -1,36 +1,19 @@
 #include "debugger/DebuggerFactory.h"
 
+#include "debugger/TimeTravelDebugManager.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+
 namespace Dap {
-namespace {
 
-// TEMPORARY: stands in for the LLDB back end until it is built. It answers every
-// request with a success response of the request's command and nothing else.
-class PlaceholderDebugger : public Debugger {
-public:
-    int OnDapRequest(std::unique_ptr<Protocol::Request> request) override
-    {
-        struct AnyResponse : Protocol::Response {
-            explicit AnyResponse(const std::string& command) : Response(command) {}
-        };
-        AnyResponse response(request->command);
-        response.request_seq = request->seq;
-        response.seq = NextSeq();
-        response.success = true;
-        SendResponse(response);
-        return 0;
-    }
-    void Start() override {}
-    void Stop() override {}
-};
-
-}  // namespace
-
+// The debugger and its time-travel manager hold each other for the life of the session.
 std::shared_ptr<Debugger> CreateDebugger(const DebugOption& option)
 {
     if (option.debuggerType != DebugOption::DEBUGGER_LLDB_API) {
         return nullptr;
     }
-    return std::make_shared<PlaceholderDebugger>();
+    auto debugger = std::make_shared<LLDBApiDebugger>(DebuggerSettings{});
+    debugger->timeTravelManager = std::make_shared<TimeTravelDebugManager>(debugger);
+    return debugger;
 }
 
 }  // namespace Dap
