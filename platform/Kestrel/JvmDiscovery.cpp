@@ -1,0 +1,120 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "Launcher.h"
+#include "Platform.h"
+
+namespace Kestrel {
+
+std::string jvmPath;
+
+namespace {
+
+std::string InvalidVariableText(const std::string& name, const std::string& value)
+{
+    return "The environment variable " + name + " (with the value of " + value +
+           ") does not point to a valid JVM installation.";
+}
+
+// The file name of the executable, from its last "/" on ("/brindlestudio64").
+std::string ExecutableNameWithSlash()
+{
+    const std::string exe = Platform::ModuleFileName();
+    const std::size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? "/" + exe : exe.substr(slash);
+}
+
+}  // namespace
+
+bool FindJvm(const std::string& ideHome)
+{
+    const std::string jdkVariable = LoadStringResource(IDS_JDK_VARIABLE);
+    const std::string jdk = Platform::GetEnvironmentValue(jdkVariable);
+    if (!jdk.empty()) {
+        if (!FindJvmDll(jdk)) {
+            ShowError(InvalidVariableText(jdkVariable, jdk));
+            return false;
+        }
+        if (IsJvm64Bit()) {
+            return true;
+        }
+    }
+    if (FindJvmFromJdkFile()) {
+        return true;
+    }
+    if (FindJvmDll(ideHome + "/qvr") && IsJvm64Bit()) {
+        return true;
+    }
+    const std::string javaHome = Platform::GetEnvironmentValue("JAVA_HOME");
+    if (!javaHome.empty()) {
+        bool found = false;
+        if (FindJvmFromEnvVar("JAVA_HOME", found, javaHome)) {
+            return found;
+        }
+    }
+    ShowError(
+        "No JVM installation found. Please install a JDK.\n"
+        "If you already have a JDK installed, define a JAVA_HOME variable in\n"
+        "Computer > System Properties > System Settings > Environment Variables.");
+    return false;
+}
+
+bool FindJvmDll(const std::string& home)
+{
+    // An empty home would name the root directory's lib folder.
+    if (home.empty()) {
+        return false;
+    }
+    if (Platform::FileExists(home + "/lib/server/libjvm.so") || Platform::FileExists(home + "/lib/client/libjvm.so")) {
+        jvmPath = home;
+        return true;
+    }
+    return false;
+}
+
+bool IsJvm64Bit()
+{
+    return Platform::FileExists(jvmPath + "/lib/jvm.cfg") &&
+           !Platform::FileExists(jvmPath + "/bin/windowsaccessbridge-32.dll");
+}
+
+bool FindJvmFromEnvVar(const std::string& name, bool& found, const std::string& value)
+{
+    if (FindJvmDll(value)) {
+        if (IsJvm64Bit()) {
+            found = true;
+            return true;
+        }
+        return false;
+    }
+    ShowError(InvalidVariableText(name, value));
+    found = false;
+    return true;
+}
+
+bool FindJvmFromJdkFile()
+{
+    const std::string settings = LoadStringResource(IDS_SETTINGS_DIRECTORY);
+    if (settings.empty()) {
+        return false;
+    }
+    const std::string path = Platform::ExpandEnvironmentStrings(settings) + ExecutableNameWithSlash() + ".jdk";
+    FILE* file = std::fopen(path.c_str(), "r");
+    if (file == nullptr) {
+        return false;
+    }
+    char* buffer = nullptr;
+    std::size_t capacity = 0;
+    const ssize_t length = getline(&buffer, &capacity, file);
+    std::fclose(file);
+    if (length <= 0) {
+        std::free(buffer);
+        return false;
+    }
+    std::string line(buffer, static_cast<std::size_t>(length));
+    std::free(buffer);
+    CutLineEnd(line);
+    return FindJvmDll(line);
+}
+
+}  // namespace Kestrel

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+// Named file mappings and named auto-reset events shared between the launcher
+// processes of one user, standing in for the Windows kernel objects.
+//
+// Every object is a file in the user's private directory (NamedObjectDirectory):
+// a mapping is a regular file of its size, an event is a FIFO. The directory is
+// 0700, the files 0600, and they are opened with O_NOFOLLOW and checked to be the
+// user's own. Every handle holds a shared flock on its file for as long as it is
+// open: an object exists while some process holds a handle to it, as on Windows.
+// A file that nobody holds (its owner died) is stale: it counts as absent, and the
+// next create takes it over. The last handle to close removes the file. Creating,
+// opening and removing are serialised by an flock on the directory's ".lock".
+namespace Kestrel::Platform {
+
+struct NamedObject {
+    int fd = -1;
+    std::string path;
+};
+
+inline bool IsOpen(const NamedObject& object)
+{
+    return object.fd >= 0;
+}
+
+// $XDG_RUNTIME_DIR/brindlestudio-ipc when XDG_RUNTIME_DIR is an absolute path, else
+// /tmp/brindlestudio-ipc-UID; created 0700 when missing. The empty text when it
+// cannot be made or is not a directory of the user's own that only the user can
+// use (then no object can be made).
+std::string NamedObjectDirectory();
+
+// Opens the mapping or makes it (zero-filled, size bytes) when it does not exist.
+// A closed object on failure (also for a name with "/" or longer than a file name).
+NamedObject CreateNamedMapping(const std::string& name, std::size_t size);
+// Opens an existing mapping; a closed object when there is none.
+NamedObject OpenNamedMapping(const std::string& name);
+
+struct MappedView {
+    void* data = nullptr;
+    std::size_t size = 0;  // the mapping's size: every read and write stays below it
+};
+// Maps the whole mapping read-write; data is null on failure.
+MappedView MapView(const NamedObject& mapping);
+void UnmapView(MappedView& view);
+
+// Opens the event or makes it (not signalled) when it does not exist.
+NamedObject CreateNamedEvent(const std::string& name);
+// Sets the event; setting a set event changes nothing.
+bool SetEvent(const NamedObject& event);
+enum class WaitResult { Signalled, TimedOut, Failed };
+// Waits until the event is set, then resets it (auto-reset). A negative timeout
+// waits without limit.
+WaitResult WaitForEvent(const NamedObject& event, int timeoutMs);
+
+// Closes the handle; the last handle of an object removes its file.
+void CloseNamedObject(NamedObject& object);
+
+}  // namespace Kestrel::Platform

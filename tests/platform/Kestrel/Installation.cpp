@@ -1,0 +1,94 @@
+#include "Installation.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace KestrelTest {
+
+namespace fs = std::filesystem;
+
+void Installation::TearDown()
+{
+    // A launcher a test left running (it failed early) must not outlive it.
+    for (const pid_t pid : started_) {
+        if (waitpid(pid, nullptr, WNOHANG) == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+}
+
+void Installation::Install(const std::string& jar)
+{
+    MakeDirectories(ide_ + "/bin");
+    MakeDirectories(ide_ + "/lib");
+    MakeDirectories(work_);
+    MakeDirectories(temp_ / "home");
+    mkdir(run_.c_str(), 0700);
+    // Copied, not linked: the launcher finds its installation from its own path.
+    fs::copy_file(KESTREL_LAUNCHER_PATH, exe_);
+    fs::permissions(exe_, fs::perms::owner_all);
+    fs::copy_file(std::string(KESTREL_JAR_DIR) + "/" + jar + ".jar", ide_ + "/lib/app.jar");
+    WriteFile(exe_ + ".vmoptions", "-Xmx128m\n-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n");
+}
+
+std::map<std::string, std::string> Installation::Environment() const
+{
+    std::map<std::string, std::string> env{
+        {"PATH", "/usr/bin:/bin"},
+        {"LC_ALL", "C.UTF-8"},
+        {"HOME", temp_ / "home"},
+        {"APPDATA", temp_ / "appdata"},
+        {"XDG_RUNTIME_DIR", run_},
+        {"BRINDLESTUDIO_JDK", KESTREL_JDK_HOME},
+        {"KESTREL_TEST_RECORD", record_},
+        {"KESTREL_TEST_FORWARDED", forwarded_},
+    };
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+        if (const char* value = std::getenv(name)) {
+            env[name] = value;
+        }
+    }
+    return env;
+}
+
+Child Installation::StartLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                                  const std::string& dir)
+{
+    const Child child = Start(exe_, args, dir.empty() ? work_ : dir, env, temp_ / ("launcher" + std::to_string(++outputs_)));
+    started_.push_back(child.pid);
+    return child;
+}
+
+ChildEnd Installation::RunLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                                   const std::string& dir)
+{
+    return Wait(StartLauncher(args, env, dir), kLauncherTimeoutMs);
+}
+
+std::vector<std::string> Installation::Record() const
+{
+    return Lines(ReadFile(record_));
+}
+
+std::vector<std::string> Installation::RecordedArgs() const
+{
+    std::vector<std::string> args;
+    for (const std::string& line : Record()) {
+        if (line.starts_with("arg=")) {
+            args.push_back(line.substr(4));
+        }
+    }
+    return args;
+}
+
+std::string ErrorBox(const std::string& text)
+{
+    return "Error launching BrindleStudio: " + text + "\n";
+}
+
+}  // namespace KestrelTest

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace KestrelTest {
+
+// The built launcher laid out as an installation in a fresh directory:
+//   ide/bin/brindlestudio64, ide/bin/brindlestudio64.vmoptions, ide/lib/app.jar
+// (one of the test jars). Launcher processes get a small, fixed environment: their
+// own HOME, APPDATA and XDG_RUNTIME_DIR below the directory, the build's JDK in
+// BRINDLESTUDIO_JDK, and the files the test Java classes write to.
+class Installation : public testing::Test {
+protected:
+    void TearDown() override;
+
+    void Install(const std::string& jar = "ide-full");
+    std::map<std::string, std::string> Environment() const;
+
+    Child StartLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                        const std::string& dir = "");
+    Child StartLauncher(const std::vector<std::string>& args) { return StartLauncher(args, Environment()); }
+    ChildEnd RunLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
+                         const std::string& dir = "");
+    ChildEnd RunLauncher(const std::vector<std::string>& args) { return RunLauncher(args, Environment()); }
+
+    // The lines the main class recorded; empty when it did not run.
+    std::vector<std::string> Record() const;
+    // The "arg=" lines of the record, without the prefix.
+    std::vector<std::string> RecordedArgs() const;
+
+    TempDir temp_;
+    const std::string ide_ = temp_ / "ide";
+    const std::string exe_ = ide_ + "/bin/brindlestudio64";
+    const std::string work_ = temp_ / "work";
+    const std::string run_ = temp_ / "run";
+    const std::string record_ = temp_ / "record";
+    const std::string forwarded_ = temp_ / "forwarded";
+
+private:
+    std::vector<pid_t> started_;
+    int outputs_ = 0;
+};
+
+// The message-box line "Error launching BrindleStudio: " + text.
+std::string ErrorBox(const std::string& text);
+
+inline constexpr int kLauncherTimeoutMs = 60000;
+
+}  // namespace KestrelTest

@@ -1,0 +1,145 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Installation.h"
+
+namespace {
+
+using namespace KestrelTest;
+using Strings = std::vector<std::string>;
+
+const std::string kJdk = KESTREL_JDK_HOME;
+
+std::string JdkBin()
+{
+    return std::filesystem::canonical(kJdk + "/bin").string();
+}
+
+class LauncherTest : public Installation {
+protected:
+    void SetUp() override { Install(); }
+};
+
+TEST_F(LauncherTest, RunsTheMainClassWithTheRewrittenArguments)
+{
+    const ChildEnd end =
+        RunLauncher({"src/notes.txt:42", "/NativeSplash", "two words", "quorvex://host:8080", "a.txt:7x", "-H", "/?"});
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err.find("Error launching"), std::string::npos) << end.err;
+    EXPECT_EQ(Record(), (Strings{"cwd=" + JdkBin(), "initial=" + work_, "loader=com.lumivale.util.lang.PathClassLoader",
+                                 "vmOptionsFile=" + exe_ + ".vmoptions", "nativeLauncher=true", "arg=-l", "arg=42",
+                                 "arg=src/notes.txt", "arg=two words", "arg=quorvex://host:8080", "arg=a.txt:7x",
+                                 "arg=-H", "arg=/?"}));
+}
+
+TEST_F(LauncherTest, ExitHookCodeIsTheExitCode)
+{
+    const ChildEnd end = RunLauncher({"--exit=7"});
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 7) << end.err;
+}
+
+TEST_F(LauncherTest, HelpSwitchShowsUsageBeforeAnyOtherWork)
+{
+    auto env = Environment();
+    env["BRINDLESTUDIO_JDK"] = temp_ / "nowhere";
+    const ChildEnd end = RunLauncher({"project", "-?"}, env);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(end.err,
+              "Command-line Options: Usage:\n"
+              "   brindlestudio64 -h | -? | --help\n"
+              "   brindlestudio64 [project_dir]\n"
+              "   brindlestudio64 [-l|--line line] [project_dir|--temp-project] file[:line]\n"
+              "   brindlestudio64 diff <left> <right>\n"
+              "   brindlestudio64 merge <local> <remote> [base] <merged>\n");
+    EXPECT_FALSE(std::filesystem::exists(record_));
+}
+
+TEST_F(LauncherTest, JdkVariableNamingNoRuntimeEndsWithOne)
+{
+    auto env = Environment();
+    env["BRINDLESTUDIO_JDK"] = temp_ / "nowhere";
+    env["JAVA_HOME"] = kJdk;
+    const ChildEnd end = RunLauncher({}, env);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(end.err, ErrorBox("The environment variable BRINDLESTUDIO_JDK (with the value of " + (temp_ / "nowhere") +
+                                ") does not point to a valid JVM installation."));
+}
+
+TEST_F(LauncherTest, MissingAppDataIsSetBeforeTheJdkFileIsRead)
+{
+    auto env = Environment();
+    env.erase("APPDATA");
+    env.erase("BRINDLESTUDIO_JDK");
+    WriteFile(temp_ / "home/.config/Corvane/BrindleStudio2024.1/brindlestudio64.jdk", kJdk + "\n");
+    const ChildEnd end = RunLauncher({"from-jdk-file"}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(RecordedArgs(), (Strings{"from-jdk-file"}));
+}
+
+TEST_F(LauncherTest, RuntimeWithoutTheServerVmEndsWithOne)
+{
+    const std::string runtime = temp_ / "client-only";
+    Touch(runtime + "/lib/client/libjvm.so");
+    Touch(runtime + "/lib/jvm.cfg");
+    auto env = Environment();
+    env["BRINDLESTUDIO_JDK"] = runtime;
+    const ChildEnd end = RunLauncher({}, env);
+    ASSERT_TRUE(end.exited);
+    EXPECT_EQ(end.exitCode, 1);
+    EXPECT_EQ(end.err, ErrorBox("Failed to load JVM DLL " + runtime +
+                                "/lib/server/libjvm.so\nIf you already have a JDK installed, define a JAVA_HOME "
+                                "variable in Computer > System Properties > System Settings > Environment Variables."));
+}
+
+TEST_F(LauncherTest, BadJvmOptionEndsWithOne)
+{
+    WriteFile(temp_ / "bad.vmoptions", "-XX:+NoSuchKestrelOption\n");
+    auto env = Environment();
+    env["BRINDLESTUDIO_VM_OPTIONS"] = temp_ / "bad.vmoptions";
+    const ChildEnd end = RunLauncher({}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.err;
+    EXPECT_NE(end.err.find(ErrorBox(
+                  "Improperly specified VM option. To fix the problem, edit your JVM options and remove the options "
+                  "that are obsolete or not supported by the current version of the JVM.\nFailed to create JVM. "
+                  "JVM Path: " + kJdk)),
+              std::string::npos)
+        << end.err;
+    EXPECT_FALSE(std::filesystem::exists(record_));
+}
+
+TEST_F(LauncherTest, ExceptionInMainIsReportedAndTheLauncherEndsNormally)
+{
+    const ChildEnd end = RunLauncher({"--throw"});
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_NE(end.err.find(ErrorBox("Error invoking main method")), std::string::npos) << end.err;
+}
+
+class BrokenInstallationTest : public Installation {};
+
+TEST_F(BrokenInstallationTest, MissingMainClassEndsWithOne)
+{
+    Install("ide-no-main-class");
+    const ChildEnd end = RunLauncher({});
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.err;
+    EXPECT_NE(end.err.find(ErrorBox("Could not find main class com/lumivale/vetch/Main")), std::string::npos) << end.err;
+}
+
+TEST_F(BrokenInstallationTest, MissingMainMethodEndsWithOne)
+{
+    Install("ide-no-main-method");
+    const ChildEnd end = RunLauncher({});
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.err;
+    EXPECT_NE(end.err.find(ErrorBox("Could not find main method")), std::string::npos) << end.err;
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "Installation.h"
+#include "Launcher.h"
+#include "NamedObjects.h"
+#include "Platform.h"
+
+namespace {
+
+using namespace KestrelTest;
+using namespace Kestrel;
+using Strings = std::vector<std::string>;
+
+constexpr int kReadyTimeoutMs = 60000;
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat info {};
+    lstat(path.c_str(), &info);
+    return info.st_mode & 0777;
+}
+
+// The forwarded calls the processor recorded, one list of lines per call.
+std::vector<Strings> ForwardedCalls(const std::string& path)
+{
+    std::vector<Strings> calls;
+    for (const std::string& line : Lines(ReadFile(path))) {
+        if (line == "call") {
+            calls.emplace_back();
+        } else if (line != "end" && !calls.empty()) {
+            calls.back().push_back(line);
+        }
+    }
+    return calls;
+}
+
+class SingleInstanceTest : public Installation {
+protected:
+    std::string IpcDirectory() const { return run_ + "/brindlestudio-ipc"; }
+
+    // Starts a first instance with the arguments and waits until its main class runs.
+    Child StartFirstInstance(const Strings& args)
+    {
+        const Child first = StartLauncher(args);
+        EXPECT_TRUE(WaitForFile(record_, kReadyTimeoutMs)) << ReadFile(first.errPath);
+        return first;
+    }
+
+    // Writes a request into the running instance's mapping and wakes it, as a later
+    // start does, from this process.
+    void SendRawRequest(const std::u16string& request)
+    {
+        ScopedEnvironment env;
+        env.Set("XDG_RUNTIME_DIR", run_);
+        const std::string key = InstanceKey(exe_);
+        instanceMapping = Platform::OpenNamedMapping("LumivaleLauncherMapping." + key);
+        instanceEvent = Platform::CreateNamedEvent("LumivaleLauncherEvent." + key);
+        ASSERT_TRUE(Platform::IsOpen(instanceMapping));
+        SendCommandLineToFirstInstance(request);
+        Platform::CloseNamedObject(instanceEvent);
+        Platform::CloseNamedObject(instanceMapping);
+    }
+};
+
+TEST_F(SingleInstanceTest, LaterStartsHandTheirCommandLineToTheRunningInstance)
+{
+    Install();
+    const Child first = StartFirstInstance({"--wait-for-handover"});
+
+    // The named objects are the user's alone.
+    EXPECT_EQ(ModeOf(IpcDirectory()), 0700u);
+    int objects = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(IpcDirectory())) {
+        EXPECT_EQ(ModeOf(entry.path()), 0600u) << entry.path();
+        ++objects;
+    }
+    EXPECT_EQ(objects, 3);  // .lock, the instance mapping and the instance event
+
+    // A request whose id is not a number is dropped, not served.
+    SendRawRequest(u"/evil\n\"/x\" evil\n../../escape");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const std::string elsewhere = temp_ / "elsewhere";
+    MakeDirectories(elsewhere);
+    ChildEnd second = RunLauncher({"-l", "12", "a.txt"}, Environment(), elsewhere);
+    ASSERT_TRUE(second.exited) << second.err;
+    EXPECT_EQ(second.exitCode, 42) << second.err;
+
+    ChildEnd negative = RunLauncher({"--result=-5"});
+    ASSERT_TRUE(negative.exited) << negative.err;
+    EXPECT_EQ(negative.exitCode, 251);  // -5 as an exit status
+
+    ChildEnd last = RunLauncher({"notes.txt:3", "/nativesplash", "--release"});
+    ASSERT_TRUE(last.exited) << last.err;
+    EXPECT_EQ(last.exitCode, 42) << last.err;
+
+    const std::string thread = "thread=Kestrel external command processing thread (daemon)";
+    EXPECT_EQ(ForwardedCalls(forwarded_),
+              (std::vector<Strings>{{"dir=" + elsewhere, "arg=-l", "arg=12", "arg=a.txt", thread},
+                                    {"dir=" + work_, "arg=--result=-5", thread},
+                                    {"dir=" + work_, "arg=-l", "arg=3", "arg=notes.txt", "arg=--release", thread}}));
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "escape"));
+
+    // Its main class has returned: the first instance shuts down, without hanging,
+    // and its objects are gone.
+    const ChildEnd firstEnd = Wait(first, 20000);
+    ASSERT_TRUE(firstEnd.exited) << firstEnd.err;
+    EXPECT_EQ(firstEnd.exitCode, 0) << firstEnd.err;
+    Strings left;
+    for (const auto& entry : std::filesystem::directory_iterator(IpcDirectory())) {
+        left.push_back(entry.path().filename());
+    }
+    EXPECT_EQ(left, (Strings{".lock"}));
+}
+
+TEST_F(SingleInstanceTest, UnansweredHandOverEndsWith116AfterSixAttempts)
+{
+    Install();
+    // A first instance that never answers: this process holds its objects.
+    ScopedEnvironment env;
+    env.Set("XDG_RUNTIME_DIR", run_);
+    const std::string key = InstanceKey(exe_);
+    Platform::NamedObject mapping = Platform::CreateNamedMapping("LumivaleLauncherMapping." + key, kMappingSize);
+    Platform::NamedObject event = Platform::CreateNamedEvent("LumivaleLauncherEvent." + key);
+    ASSERT_TRUE(Platform::IsOpen(mapping));
+
+    // Help needs no running instance, also in a later start.
+    const ChildEnd help = RunLauncher({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.err.starts_with("Command-line Options: Usage:\n")) << help.err;
+
+    const auto start = std::chrono::steady_clock::now();
+    const ChildEnd end = RunLauncher({"a.txt"});
+    const auto took = std::chrono::steady_clock::now() - start;
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 116) << end.err;
+    EXPECT_EQ(end.err, "Error: Error For an instance already exists.\n");
+    EXPECT_GE(took, std::chrono::milliseconds(6 * 2000 - 200));
+    EXPECT_FALSE(std::filesystem::exists(record_));  // it never started a JVM
+
+    Platform::CloseNamedObject(event);
+    Platform::CloseNamedObject(mapping);
+}
+
+TEST_F(SingleInstanceTest, CrashedInstanceDoesNotBlockLaterStarts)
+{
+    Install();
+    const Child first = StartFirstInstance({"--sleep"});
+    kill(first.pid, SIGKILL);
+    const ChildEnd killed = Wait(first, 10000);
+    ASSERT_EQ(killed.signal, SIGKILL);
+    std::filesystem::remove(record_);
+
+    const ChildEnd next = RunLauncher({"after-crash"});
+    ASSERT_TRUE(next.exited) << next.err;
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_EQ(RecordedArgs(), (Strings{"after-crash"}));
+}
+
+TEST_F(SingleInstanceTest, MissingProcessorClassLetsTheLaterStartRunItself)
+{
+    Install("ide-no-processor");
+    const Child first = StartFirstInstance({"--sleep"});
+    std::filesystem::remove(record_);
+
+    const ChildEnd second = RunLauncher({"second"});
+    ASSERT_TRUE(second.exited) << second.err;
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_EQ(RecordedArgs(), (Strings{"second"}));
+    EXPECT_FALSE(std::filesystem::exists(forwarded_));
+    kill(first.pid, SIGKILL);
+}
+
+}  // namespace

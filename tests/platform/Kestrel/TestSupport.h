@@ -1,0 +1,99 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace KestrelTest {
+
+// A fresh directory below /tmp, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Writes the text to the file, making its folders first.
+void WriteFile(const std::string& path, const std::string& text);
+// Makes an empty file and its folders.
+void Touch(const std::string& path);
+std::string ReadFile(const std::string& path);
+void MakeDirectories(const std::string& path);
+std::vector<std::string> Lines(const std::string& text);
+
+// Sets (or with nothing, unsets) variables and gives them back their old values at
+// the end.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment() = default;
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+    void Set(const std::string& name, const std::optional<std::string>& value);
+
+private:
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// Makes the launcher see the given executable path until the end of the scope.
+class ScopedModulePath {
+public:
+    explicit ScopedModulePath(const std::string& path);
+    ~ScopedModulePath();
+    ScopedModulePath(const ScopedModulePath&) = delete;
+    ScopedModulePath& operator=(const ScopedModulePath&) = delete;
+};
+
+// Collects what is written on standard error (message boxes) until Take.
+class StderrCapture {
+public:
+    StderrCapture();
+    ~StderrCapture();
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    std::string Take();
+
+private:
+    void Restore();
+    int saved_ = -1;
+    std::string file_;
+    std::string taken_;
+};
+
+// A launcher process started by a test, its output in files.
+struct Child {
+    pid_t pid = -1;
+    std::string outPath;
+    std::string errPath;
+};
+
+struct ChildEnd {
+    bool exited = false;  // false: still running at the deadline, then killed
+    int exitCode = -1;
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+// Starts exe with args in dir and exactly the given environment.
+Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
+            const std::map<std::string, std::string>& env, const std::string& outputPrefix);
+// Waits up to timeoutMs for the child to end, else kills it.
+ChildEnd Wait(const Child& child, int timeoutMs);
+// Waits up to timeoutMs for the file to exist.
+bool WaitForFile(const std::string& path, int timeoutMs);
+
+}  // namespace KestrelTest

@@ -1,0 +1,49 @@
+package com.lumivale.ide;
+
+import java.io.IOException;
+import java.nio.charset.StandardCharsets;
+import java.nio.file.Files;
+import java.nio.file.Path;
+import java.nio.file.StandardOpenOption;
+import java.util.ArrayList;
+import java.util.List;
+import java.util.concurrent.CountDownLatch;
+
+/**
+ * Receives the command lines that later starts hand over. Appends each call to the
+ * file named by KESTREL_TEST_FORWARDED and answers 42, or N for an argument
+ * "--result=N"; "--release" lets a waiting main class return, "--throw" throws.
+ */
+public final class WindowsCommandLineProcessor {
+    public static final CountDownLatch RELEASED = new CountDownLatch(1);
+
+    private WindowsCommandLineProcessor() {
+    }
+
+    public static synchronized int processWindowsLauncherCommandLine(String currentDirectory, String[] args)
+            throws IOException {
+        List<String> lines = new ArrayList<>();
+        lines.add("call");
+        lines.add("dir=" + currentDirectory);
+        for (String arg : args) {
+            lines.add("arg=" + arg);
+        }
+        Thread thread = Thread.currentThread();
+        lines.add("thread=" + thread.getName() + (thread.isDaemon() ? " (daemon)" : ""));
+        lines.add("end");
+        Files.write(Path.of(System.getenv("KESTREL_TEST_FORWARDED")), lines, StandardCharsets.UTF_8,
+                StandardOpenOption.CREATE, StandardOpenOption.APPEND);
+
+        int result = 42;
+        for (String arg : args) {
+            if (arg.startsWith("--result=")) {
+                result = Integer.parseInt(arg.substring("--result=".length()));
+            } else if (arg.equals("--throw")) {
+                throw new IllegalStateException("asked to throw");
+            } else if (arg.equals("--release")) {
+                RELEASED.countDown();
+            }
+        }
+        return result;
+    }
+}
