@@ -1,0 +1,285 @@
+#include <any>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "common/CommonUtilsJson.h"
+#include "protocol/BreakpointResponses.h"
+#include "protocol/ExecutionResponses.h"
+#include "protocol/InspectionResponses.h"
+#include "protocol/JsonWriteGuard.h"
+#include "protocol/LifecycleResponses.h"
+#include "protocol/ProtocolConstants.h"
+#include "protocol/ResponseManager.h"
+#include "protocol/WriterLogTail.h"
+
+namespace Dap {
+namespace {
+
+using Json = nlohmann::json;
+using LogTail = Test::WriterLogTail;
+using namespace Protocol;
+
+struct PlainResponse : Response {
+    explicit PlainResponse(std::string command) : Response(std::move(command)) {}
+};
+
+class ResponseManagerTest : public testing::Test {
+protected:
+    void SetUp() override { manager.Init(); }
+
+    ResponseManager& manager = ResponseManager::GetInstance();
+};
+
+const std::vector<std::string> WRITTEN_COMMANDS = {"", "initialize", "configurationDone", "launch", "attach",
+    "disconnect", "terminate", "breakpointLocations", "setBreakpoints", "setInstructionBreakpoints",
+    "setFunctionBreakpoints", "dataBreakpointInfo", "setExceptionBreakpoints", "setDataBreakpoints", "continue",
+    "next", "stepIn", "stepOut", "stackTrace", "threads", "scopes", "variables", "variablesExpand",
+    "preVariables", "setVariable", "pause", "disassemble", "evaluate", "debugInConsole", "source", "readMemory",
+    "writeMemory", "reverseStepOver", "undo", "reverseContinue", "setExecutionPoint", "recordPoints",
+    "gotoRecordPoint", "continueInReverse", "stepInReverse"};
+
+TEST_F(ResponseManagerTest, SecondInitKeepsFortyWritersAndTheOneConverter)
+{
+    manager.Init();
+    EXPECT_TRUE(manager.IsInitialized());
+    ASSERT_EQ(WRITTEN_COMMANDS.size(), 40u);
+    for (const std::string& command : WRITTEN_COMMANDS) {
+        EXPECT_TRUE(manager.GetResponseJsonFunc(command).has_value()) << command;
+    }
+    EXPECT_TRUE(manager.GetResponseFunc("runInTerminal").has_value());
+    EXPECT_FALSE(manager.GetResponseFunc("launch").has_value());
+}
+
+TEST_F(ResponseManagerTest, CommandsWithoutWriterAreNotWrittenAndLogged)
+{
+    for (const std::string command : {"restart", "cancel", "runInTerminal", "modules", "bogus"}) {
+        PlainResponse response(command);
+        LogTail log;
+        EXPECT_EQ(manager.ToJson(response), std::nullopt) << command;
+        EXPECT_EQ(log.Entries(), std::vector<std::string>{"ToJson: not find target function, response is:" + command});
+    }
+}
+
+TEST_F(ResponseManagerTest, ClearedManagerWritesNothingUntilInitAgain)
+{
+    manager.Clear();
+    EXPECT_FALSE(manager.IsInitialized());
+    EXPECT_TRUE(manager.GetResponseFunc("runInTerminal").has_value());
+    NextResponse response;
+    EXPECT_EQ(manager.ToJson(response), std::nullopt);
+
+    manager.Init();
+    EXPECT_TRUE(manager.ToJson(response).has_value());
+}
+
+TEST_F(ResponseManagerTest, HeaderHasExactlyItsKeysWithUnsignedSequenceNumbers)
+{
+    NextResponse response;
+    response.seq = 7;
+    response.request_seq = 3;
+    response.success = true;
+    std::optional<Json> json = manager.ToJson(response);
+    ASSERT_TRUE(json.has_value());
+    EXPECT_EQ(*json, Json::parse(R"({"command": "next", "request_seq": 3, "seq": 7, "success": true,
+                                     "type": "response"})"));
+    EXPECT_TRUE((*json)["seq"].is_number_unsigned());
+    EXPECT_TRUE((*json)["request_seq"].is_number_unsigned());
+
+    response.request_seq = static_cast<uint32_t>(-1);
+    response.seq = 4000000000u;
+    json = manager.ToJson(response);
+    EXPECT_EQ((*json)["request_seq"].dump(), "4294967295");
+    EXPECT_EQ((*json)["seq"].dump(), "4000000000");
+}
+
+TEST_F(ResponseManagerTest, MessageIsWrittenOnlyWhenSetEvenWhenEmpty)
+{
+    NextResponse response;
+    EXPECT_FALSE(manager.ToJson(response)->contains("message"));
+    response.message = "";
+    EXPECT_EQ((*manager.ToJson(response))["message"], "");
+}
+
+TEST_F(ResponseManagerTest, ExactWireTextSortsKeysIndentsByFourAndKeepsUtf8)
+{
+    SourceResponse response;
+    response.seq = 3;
+    response.request_seq = 2;
+    response.success = true;
+    response.content = "naïve ü\n";
+    response.mimeType = "text/plain";
+
+    EXPECT_EQ(CommonUtils::JsonDump(*manager.ToJson(response)), R"({
+    "body": {
+        "content": "naïve ü\n",
+        "mimeType": "text/plain"
+    },
+    "command": "source",
+    "request_seq": 2,
+    "seq": 3,
+    "success": true,
+    "type": "response"
+})");
+}
+
+TEST_F(ResponseManagerTest, WriterFailuresAreLoggedAndGiveEmpty)
+{
+    StackTraceResponse namelessHint;
+    namelessHint.stackFrames.resize(1);
+    namelessHint.stackFrames[0].presentationHint = static_cast<StackFramePresentationHint>(42);
+    DataBreakpointInfoResponse namelessAccess;
+    namelessAccess.accessTypes = {{static_cast<DataBreakpointAccessType>(42)}};
+    SetBreakpointsResponse notJsonData;
+    notJsonData.breakpoints.resize(1);
+    notJsonData.breakpoints[0].source = Source{};
+    notJsonData.breakpoints[0].source->adapterData = std::any(1);
+
+    for (const Response* response : std::vector<const Response*>{&namelessHint, &namelessAccess, &notJsonData}) {
+        LogTail log;
+        EXPECT_EQ(manager.ToJson(*response), std::nullopt) << response->command;
+        EXPECT_EQ(log.Entries(), std::vector<std::string>{"ToJson: to json failed, unknown json error."});
+    }
+}
+
+TEST_F(ResponseManagerTest, ResponseOfAnotherClassThanItsCommandNamesIsRefused)
+{
+    PlainResponse response("evaluate");
+    LogTail log;
+    EXPECT_EQ(manager.ToJson(response), std::nullopt);
+    EXPECT_EQ(log.Entries(),
+        std::vector<std::string>{"ToResponseJsonEntry: response class does not match its command, response is:evaluate"});
+}
+
+TEST(WriteGuardedTest, EachJsonLibraryExceptionHasItsOwnLogText)
+{
+    struct Case {
+        std::function<std::optional<Json>()> write;
+        std::string expectedPrefix;
+    };
+    const std::vector<Case> cases = {
+        {[]() -> std::optional<Json> { return Json(1).get<std::string>(); },
+            "ToJson: Some fields' type is not match, json error: [json.exception.type_error.302]"},
+        {[]() -> std::optional<Json> { return Json::parse("{"); },
+            "ToJson: Parse response failed, json error: [json.exception.parse_error.101]"},
+        {[]() -> std::optional<Json> { return Json::array().at(3); }, "ToJson: to json failed, unknown json error."},
+    };
+    for (const Case& c : cases) {
+        LogTail log;
+        EXPECT_EQ(WriteGuarded(c.write, "Parse response failed, json error: "), std::nullopt);
+        std::vector<std::string> entries = log.Entries();
+        ASSERT_EQ(entries.size(), 1u);
+        EXPECT_EQ(entries[0].rfind(c.expectedPrefix, 0), 0u) << entries[0];
+    }
+}
+
+// The client's answer to runInTerminal.
+struct ClientRow {
+    std::string label;
+    std::string text;
+    bool accepted;
+    std::optional<int64_t> processId;
+    std::optional<int64_t> shellProcessId;
+    std::vector<std::string> logs;  // "{json}" stands for the compact JSON of text
+};
+
+const char* const HEADER = R"("type": "response", "seq": 5, "command": "runInTerminal", "request_seq": 4, "success": true)";
+
+std::string Answer(const std::string& more)
+{
+    return std::string("{") + HEADER + more + "}";
+}
+
+const std::string TO_RIT_FAILED = "ToRunInTerminalResponse: to RunInTerminalResponse failed in json, json is:{json}";
+
+std::vector<ClientRow> ClientRows()
+{
+    return {
+        {"NoBody", Answer(""), true, {}, {}, {}},
+        {"ProcessIdOnly", Answer(R"(, "body": {"processId": 1234})"), true, 1234, {}, {}},
+        {"FractionIsTruncated", Answer(R"(, "body": {"processId": 12.9, "shellProcessId": -3})"), true, 12, -3, {}},
+        {"BodyNotAnObject", Answer(R"(, "body": 5)"), true, {}, {}, {}},
+        {"NotJson", "{", false, {}, {}, {"ToResponse: wrong json String, responseJson is:{"}},
+        {"TwoValues", "{} {}", false, {}, {}, {"ToResponse: wrong json String, responseJson is:{} {}"}},
+        {"NumberTooLarge", Answer(R"(, "body": {"processId": 1e999})"), false, {}, {},
+            {"ToResponse: wrong json String, responseJson is:" + Answer(R"(, "body": {"processId": 1e999})")}},
+        {"TypeRequest", R"({"type": "request", "command": "runInTerminal"})", false, {}, {},
+            {"ToResponse: this not response, responseJson is:{json}"}},
+        {"NoType", R"({"command": "runInTerminal"})", false, {}, {},
+            {"ToResponse: this not response, responseJson is:{json}"}},
+        {"NotAnObject", "[1]", false, {}, {}, {"ToResponse: this not response, responseJson is:{json}"}},
+        {"OtherCommand", R"({"type": "response", "command": "launch"})", false, {}, {},
+            {"ToResponse: not find target function, command is:launch"}},
+        {"NoCommand", R"({"type": "response"})", false, {}, {}, {"ToResponse: not find target function, command is:"}},
+        {"NoSuccess", R"({"type": "response", "seq": 5, "command": "runInTerminal", "request_seq": 4})", false, {},
+            {}, {"SetResponseBaseInfo: SetResponseBaseInfo error, json is {json}", TO_RIT_FAILED}},
+        {"SeqNotANumber", R"({"type": "response", "seq": "5", "command": "runInTerminal", "request_seq": 4,
+            "success": true})", false, {}, {}, {TO_RIT_FAILED}},
+        {"SeqNull", R"({"type": "response", "seq": null, "command": "runInTerminal", "request_seq": 4,
+            "success": true})", false, {}, {}, {TO_RIT_FAILED}},
+        {"SuccessNotABoolean", R"({"type": "response", "seq": 5, "command": "runInTerminal", "request_seq": 4,
+            "success": 1})", false, {}, {}, {TO_RIT_FAILED}},
+        {"MessageNotAString", Answer(R"(, "message": 3)"), false, {}, {}, {TO_RIT_FAILED}},
+        {"ProcessIdText", Answer(R"(, "body": {"processId": "12"})"), false, {}, {}, {TO_RIT_FAILED}},
+        {"ProcessIdBoolean", Answer(R"(, "body": {"shellProcessId": true})"), false, {}, {}, {TO_RIT_FAILED}},
+    };
+}
+
+class ClientResponseTable : public testing::TestWithParam<ClientRow> {
+protected:
+    void SetUp() override { ResponseManager::GetInstance().Init(); }
+};
+
+TEST_P(ClientResponseTable, ConvertsOrRejectsWithItsLogLines)
+{
+    const ClientRow& row = GetParam();
+    LogTail log;
+    std::unique_ptr<Response> response = ResponseManager::GetInstance().ToResponse(row.text);
+
+    std::vector<std::string> expectedLogs;
+    for (std::string line : row.logs) {
+        size_t at = line.find("{json}");
+        if (at != std::string::npos) {
+            line.replace(at, 6, Json::parse(row.text).dump());
+        }
+        expectedLogs.push_back(line);
+    }
+    EXPECT_EQ(log.Entries(), expectedLogs);
+    if (!row.accepted) {
+        EXPECT_EQ(response, nullptr);
+        return;
+    }
+    auto* answer = dynamic_cast<RunInTerminalResponse*>(response.get());
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->type, MessageType::RESPONSE);
+    EXPECT_EQ(answer->seq, 5u);
+    EXPECT_EQ(answer->request_seq, 4u);
+    EXPECT_TRUE(answer->success);
+    EXPECT_EQ(answer->command, "runInTerminal");
+    EXPECT_EQ(answer->message, std::nullopt);
+    EXPECT_EQ(answer->processId, row.processId);
+    EXPECT_EQ(answer->shellProcessId, row.shellProcessId);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunInTerminal, ClientResponseTable, testing::ValuesIn(ClientRows()),
+    [](const testing::TestParamInfo<ClientRow>& info) { return info.param.label; });
+
+TEST_F(ResponseManagerTest, ClientHeaderReadsBooleanSeqAndMessage)
+{
+    std::unique_ptr<Response> response = manager.ToResponse(std::string(
+        R"({"type": "response", "seq": true, "command": "runInTerminal", "request_seq": 4294967297,
+            "success": false, "message": "cancelled"})"));
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->seq, 1u);
+    EXPECT_EQ(response->request_seq, 1u);
+    EXPECT_FALSE(response->success);
+    EXPECT_EQ(response->message, "cancelled");
+}
+
+}  // namespace
+}  // namespace Dap
