@@ -1,0 +1,142 @@
+#include "debugger/lldbapi/ValueDescription.h"
+
+#include "common/CommonUtils.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+
+namespace Dap {
+namespace {
+
+constexpr int32_t LANGUAGE_VELTRO = 1;
+const char* const VELTRO_ARRAY_PATTERN = R"((\S*)?(Array<.+?>$)$)";
+
+std::optional<std::string> Text(const char* text)
+{
+    return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+}  // namespace
+
+ValueDescription::ValueDescription(lldb::SBValue described, const std::shared_ptr<LLDBApiDebugger>& debugger)
+    : value(std::move(described)), language(static_cast<lldb::LanguageType>(debugger->lldbLanguage))
+{
+    RestoreLanguageCategory(*debugger);
+}
+
+bool ValueDescription::GetValueDescription(std::string& out)
+{
+    if (!value.IsValid() || value.GetError().Fail()) {
+        out = ErrorText();
+        return false;
+    }
+    if (!GetChildrenSummary(out)) {
+        out = fallbackText;
+    }
+    return true;
+}
+
+bool ValueDescription::GetChildrenSummary(std::string& out)
+{
+    const uint32_t children = value.GetNumChildren();
+    lldb::SBType type = value.GetType();
+    if (children != 0 && type.IsPointerType()) {
+        return GetValueAndSummary(out, defaultText);
+    }
+    if (children != 0 && type.IsArrayType()) {
+        out = "[" + std::to_string(children) + "]";
+        return true;
+    }
+    if (children != 0) {
+        GetValueAndSummary(out, "");
+        return !out.empty();
+    }
+    if (value.GetValueType() == lldb::eValueTypeRegister) {
+        return GetValueText(out, defaultText);
+    }
+    return GetValueAndSummary(out, defaultText);
+}
+
+bool ValueDescription::GetValueAndSummary(std::string& out, const std::string& fallback)
+{
+    if (!value.IsValid()) {
+        out = ErrorText();
+        return false;
+    }
+    const std::optional<std::string> valueText = Text(value.GetValue());
+    const std::optional<std::string> summary = Summary();
+    if (!valueText && !summary) {
+        out = "error: No value";
+    } else if (summary && !summary->empty()) {
+        lldb::SBTypeSummary typeSummary = value.GetTypeSummary();
+        const bool printsValue = typeSummary.IsValid() && typeSummary.DoesPrintValue(value);
+        out = printsValue && valueText && !valueText->empty() ? *valueText + " " + *summary : *summary;
+    } else {
+        out = valueText.value_or("");
+        out = out.empty() ? fallback : out;
+    }
+    return true;
+}
+
+// Registers are shown in hexadecimal, as wide as the register.
+bool ValueDescription::GetValueText(std::string& out, const std::string& fallback)
+{
+    if (!value.IsValid()) {
+        out = ErrorText();
+        return false;
+    }
+    const std::optional<std::string> valueText = Text(value.GetValue());
+    const std::optional<std::string> summary = Summary();
+    int64_t number = 0;
+    if (valueText && CommonUtils::StartsWith(*valueText, "0x")) {
+        out = *valueText;
+    } else if (valueText && summary && CommonUtils::StrToInt64(*summary, number)) {
+        out = CommonUtils::ToHexString(static_cast<uint64_t>(number), static_cast<int>(2 * value.GetByteSize()), false);
+    } else {
+        out = valueText ? *valueText : summary.value_or("");
+    }
+    out = out.empty() ? fallback : out;
+    return true;
+}
+
+std::string ValueDescription::ErrorText()
+{
+    return Text(value.GetError().GetCString()).value_or("");
+}
+
+std::optional<std::string> ValueDescription::Summary()
+{
+    lldb::SBStream stream;
+    lldb::SBTypeSummaryOptions options;
+    options.SetLanguage(language);
+    value.GetSummary(stream, options);
+    if (stream.GetData() == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(stream.GetData(), stream.GetSize());
+}
+
+bool IsArrayLike(lldb::SBValue value, int32_t adapterLanguage)
+{
+    const char* typeName = value.GetTypeName();
+    if (adapterLanguage == LANGUAGE_VELTRO && typeName != nullptr &&
+        CommonUtils::RegexSearch(typeName, VELTRO_ARRAY_PATTERN)) {
+        return true;
+    }
+    return value.GetType().IsArrayType();
+}
+
+void EnableLanguageCategory(LLDBApiDebugger& debugger, bool enabled)
+{
+    // Switching a category drops LLDB's formatter caches, so only a real change is made.
+    lldb::SBTypeCategory category =
+        debugger.sbDebugger.GetCategory(static_cast<lldb::LanguageType>(debugger.lldbLanguage));
+    if (category.GetEnabled() != enabled) {
+        category.SetEnabled(enabled);
+    }
+}
+
+void RestoreLanguageCategory(LLDBApiDebugger& debugger)
+{
+    EnableLanguageCategory(debugger, !debugger.settings.noVisualSTL);
+}
+
+}  // namespace Dap

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <lldb/API/LLDB.h>
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace Dap {
+
+// What a reference id stands for: a stack frame, one of its scopes, or the
+// children of a value.
+enum ReferenceKind : int32_t {
+    FRAME = 0,
+    LOCALS = 1,
+    STATICS = 2,
+    GLOBALS = 3,
+    CHILDREN = 4,
+    REGISTERS = 5,
+};
+
+// CHILDREN holds a value, every other kind a frame. A record that is not
+// found reads as FRAME with an invalid frame.
+struct ReferenceRecord {
+    ReferenceKind kind = FRAME;
+    std::variant<lldb::SBFrame, lldb::SBValue> object;
+
+    // The held frame, or an invalid one when the record holds a value.
+    lldb::SBFrame Frame() const;
+    // The held value, or an invalid one when the record holds a frame.
+    lldb::SBValue Value() const;
+};
+
+// Turns the ids handed to the client back into LLDB frames and values while the
+// debuggee stays stopped, and keeps the expression path of every value container
+// so that its children get evaluate names. Emptied when the debuggee resumes.
+class VariableReferenceStore {
+public:
+    // The id of (parent, name) since the last clear, or a new one.
+    int64_t GetChildReferenceId(int64_t parentId, const std::string& name);
+    void SetReference(int64_t id, ReferenceKind kind, std::variant<lldb::SBFrame, lldb::SBValue> object);
+    ReferenceRecord FindReference(int64_t id) const;
+    void SetExpressionPath(int64_t id, const std::string& path);
+    // "" when the id has no path.
+    std::string GetExpressionPath(int64_t id) const;
+    // The id generator is not reset, so keys asked for again get new ids.
+    void Clear();
+
+private:
+    std::map<int64_t, ReferenceRecord> records;
+    std::map<std::pair<int64_t, std::string>, int64_t> childIds;
+    std::map<int64_t, std::string> expressionPaths;
+    mutable std::mutex mutex;
+};
+
+// The member called name inside what id refers to: a variable of a frame's
+// scope, or a child of a value ("[3]" is the child at index 3).
+lldb::SBValue FindReferencedVariable(const VariableReferenceStore& store, const std::string& name, int64_t id);
+
+}  // namespace Dap
