@@ -37,8 +37,12 @@ struct PipeTransport {
     bool operator==(const PipeTransport&) const = default;
 };
 
-// One source path prefix of the build machine and where it lies here.
+// One source path prefix of the build machine and where it lies here. Both paths
+// are stored with "/" separators and an upper-case drive letter (c:\src becomes C:/src).
 struct SourceFileMap {
+    SourceFileMap() = default;
+    SourceFileMap(const std::string& fromPath, const std::string& toPath);
+
     std::string from;
     std::string to;
 

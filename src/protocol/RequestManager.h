@@ -134,7 +134,7 @@ public:
 private:
     RequestManager() = default;
 
-    std::unique_ptr<Protocol::Request> Convert(const nlohmann::json& json);
+    std::unique_ptr<Protocol::Request> ConvertParsed(const nlohmann::json& json);
 
     bool initialized_ = false;
     std::mutex mutex_;

@@ -1,0 +1,226 @@
+// Launch and attach requests and their configuration records.
+#include <any>
+
+#include <gtest/gtest.h>
+
+#include "RequestTestSupport.h"
+
+namespace Dap::Test {
+namespace {
+
+using namespace Protocol;
+
+TEST(RequestLaunchTest, LaunchReadsEveryKey)
+{
+    const json arguments = {{"noDebug", false}, {"__restart", {{"k", 1}}}, {"name", "Debug"}, {"type", "ferrand"},
+        {"request", "launch"}, {"program", "/bin/prog"}, {"stopAtEntry", true}, {"cwd", "/work"},
+        {"externalConsole", false}, {"MIMode", "lldb"}, {"miDebuggerPath", "/usr/bin/lldb"},
+        {"__configurationTarget", 2.9}, {"__sessionId", "s1"}, {"launcherPath", "/l"}, {"remotePlatform", "remote-linux"},
+        {"remoteAddress", "10.0.0.2:1234"}, {"remoteFilePath", "/data/prog"}, {"remote", true}, {"showVisualSTL", true},
+        {"args", {"a", "b c"}}, {"environment", {"A=1"}},
+        {"setupCommands", {{{"text", "settings set x"}}, 7, {{"ignoreFailures", false}, {"description", "d"}}}},
+        {"scriptCommands", json::array()},
+        {"pipeTransport",
+            {{"host", "h"}, {"transportType", "ssh"}, {"user", "u"}, {"transportToolPath", "/usr/bin/ssh"},
+                {"password", "p"}, {"keyFile", "k"}, {"pipeCwd", "/"}}},
+        {"sourceFileMap", {{"d:\\build\\src", "c:\\src"}}}};
+    auto request = ConvertTo<LaunchRequest>(Message("launch", arguments));
+    ASSERT_NE(request, nullptr);
+    const LaunchRequestArguments& out = request->arguments;
+    EXPECT_EQ(out.noDebug, false);
+    ASSERT_TRUE(out.restart_.has_value());
+    EXPECT_EQ(std::any_cast<json>(*out.restart_), arguments.at("__restart"));
+    EXPECT_EQ(out.name, "Debug");
+    EXPECT_EQ(out.type, "ferrand");
+    EXPECT_EQ(out.request, "launch");
+    EXPECT_EQ(out.program, "/bin/prog");
+    EXPECT_EQ(out.stopAtEntry, true);
+    EXPECT_EQ(out.cwd, "/work");
+    EXPECT_EQ(out.externalConsole, false);
+    EXPECT_EQ(out.MIMode, "lldb");
+    EXPECT_EQ(out.miDebuggerPath, "/usr/bin/lldb");
+    EXPECT_EQ(out.configurationTarget_, 2);
+    EXPECT_EQ(out.sessionId_, "s1");
+    EXPECT_EQ(out.launcherPath, "/l");
+    EXPECT_EQ(out.remotePlatform, "remote-linux");
+    EXPECT_EQ(out.remoteAddress, "10.0.0.2:1234");
+    EXPECT_EQ(out.remoteFilePath, "/data/prog");
+    EXPECT_EQ(out.remote, true);
+    EXPECT_EQ(out.showVisualSTL, true);
+    EXPECT_EQ(out.args, (std::vector<std::string>{"a", "b c"}));
+    EXPECT_EQ(out.environment, (std::vector<std::string>{"A=1"}));
+    EXPECT_EQ(out.setupCommands,
+        (std::vector<SetupCommand>{{true, "", "settings set x"}, {true, "", ""}, {false, "d", ""}}));
+    EXPECT_EQ(out.scriptCommands, std::vector<std::string>{});
+    EXPECT_EQ(out.pipeTransport, (PipeTransport{"h", TransportType::SSH, "u", "p", "k", "/", "/usr/bin/ssh"}));
+    ASSERT_TRUE(out.sourceFileMap.has_value());
+    EXPECT_EQ(out.sourceFileMap->from, "D:/build/src");
+    EXPECT_EQ(out.sourceFileMap->to, "C:/src");
+}
+
+TEST(RequestLaunchTest, AttachReadsEveryKey)
+{
+    const json arguments = {{"name", "Attach"}, {"type", "ferrand"}, {"request", "attach"}, {"program", "/bin/prog"},
+        {"processId", "1234"}, {"MIMode", "lldb"}, {"miDebuggerPath", "/usr/bin/lldb"},
+        {"setupCommands", {{{"text", "t"}}}}, {"scriptCommands", {"s"}}, {"__configurationTarget", true},
+        {"__sessionId", "s1"}, {"cwd", "/work"}, {"__restart", "again"}, {"remotePlatform", "remote-linux"},
+        {"remoteAddress", "a:1"}, {"remote", false}, {"isContainer", true}, {"attachStep", "attachTarget"},
+        {"showStaticGlobalVars", true}, {"showVisualSTL", false}, {"startupCommands", {"1"}},
+        {"afterConnectCommands", {"2"}}, {"postAttachCommands", {"3", "4"}},
+        {"pipeTransport", {{"host", "h"}, {"transportType", "telnet"}, {"user", "u"}, {"transportToolPath", "t"}}},
+        {"sourceFileMap", {{"b", "/b"}, {"a", "/a"}}}};
+    auto request = ConvertTo<AttachRequest>(Message("attach", arguments));
+    ASSERT_NE(request, nullptr);
+    const AttachRequestArguments& out = request->arguments;
+    EXPECT_EQ(out.name, "Attach");
+    EXPECT_EQ(out.type, "ferrand");
+    EXPECT_EQ(out.request, "attach");
+    EXPECT_EQ(out.program, "/bin/prog");
+    EXPECT_EQ(out.processId, "1234");
+    EXPECT_EQ(out.MIMode, "lldb");
+    EXPECT_EQ(out.miDebuggerPath, "/usr/bin/lldb");
+    EXPECT_EQ(out.setupCommands, (std::vector<SetupCommand>{{true, "", "t"}}));
+    EXPECT_EQ(out.scriptCommands, std::vector<std::string>{"s"});
+    EXPECT_EQ(out.configurationTarget_, 1);
+    EXPECT_EQ(out.sessionId_, "s1");
+    EXPECT_EQ(out.cwd, "/work");
+    ASSERT_TRUE(out.restart_.has_value());
+    EXPECT_EQ(std::any_cast<json>(*out.restart_), "again");
+    EXPECT_EQ(out.remotePlatform, "remote-linux");
+    EXPECT_EQ(out.remoteAddress, "a:1");
+    EXPECT_EQ(out.remote, false);
+    EXPECT_EQ(out.isContainer, true);
+    EXPECT_EQ(out.attachStep, AttachStep::ATTACH_TARGET);
+    EXPECT_EQ(out.showStaticGlobalVars, true);
+    EXPECT_EQ(out.showVisualSTL, false);
+    EXPECT_EQ(out.startupCommands, std::vector<std::string>{"1"});
+    EXPECT_EQ(out.afterConnectCommands, std::vector<std::string>{"2"});
+    EXPECT_EQ(out.postAttachCommands, (std::vector<std::string>{"3", "4"}));
+    EXPECT_EQ(out.pipeTransport, (PipeTransport{"h", TransportType::TELNET, "u", std::nullopt, std::nullopt,
+                                     std::nullopt, "t"}));
+    ASSERT_TRUE(out.sourceFileMap.has_value());
+    EXPECT_EQ(*out.sourceFileMap, (SourceFileMap{"a", "/a"}));
+}
+
+TEST(RequestLaunchTest, ANumericProcessIdIsTakenAsItsJsonText)
+{
+    const std::vector<std::pair<json, std::string>> rows = {
+        {1234, "1234"}, {-5, "-5"}, {42.0, "42.0"}, {1.5, "1.5"}, {"77", "77"}};
+    for (const auto& [processId, text] : rows) {
+        const json message = Message("attach", {{"processId", processId}});
+        auto request = ConvertTo<AttachRequest>(message);
+        ASSERT_NE(request, nullptr) << processId;
+        EXPECT_EQ(request->arguments.processId, text);
+        EXPECT_EQ(message.at("arguments").at("processId"), processId);  // the message itself is not changed
+    }
+}
+
+TEST(RequestLaunchTest, KeysThatAreAbsentNullOrNotReadableLeaveTheirMembersUnset)
+{
+    for (const json& arguments : {json::object(), json(5), json("x"),
+             json{{"program", nullptr}, {"stopAtEntry", nullptr}, {"args", "a b"}, {"setupCommands", {{"text", "t"}}},
+                 {"attachStep", "everything"}}}) {
+        SCOPED_TRACE(arguments.dump());
+        auto launch = ConvertTo<LaunchRequest>(Message("launch", arguments));
+        ASSERT_NE(launch, nullptr);
+        EXPECT_FALSE(launch->arguments.program.has_value());
+        EXPECT_FALSE(launch->arguments.stopAtEntry.has_value());
+        EXPECT_FALSE(launch->arguments.args.has_value());
+        EXPECT_FALSE(launch->arguments.setupCommands.has_value());
+        EXPECT_FALSE(launch->arguments.pipeTransport.has_value());
+        EXPECT_FALSE(launch->arguments.sourceFileMap.has_value());
+        auto attach = ConvertTo<AttachRequest>(Message("attach", arguments));
+        ASSERT_NE(attach, nullptr);
+        EXPECT_FALSE(attach->arguments.program.has_value());
+        EXPECT_FALSE(attach->arguments.setupCommands.has_value());
+        EXPECT_FALSE(attach->arguments.attachStep.has_value());
+    }
+}
+
+TEST(RequestLaunchTest, AnIncompleteTransportIsLoggedKeyByKeyAndStillSet)
+{
+    const json empty = json::object({{"m", "launch-transport"}});
+    const char* missing[] = {"not find host in json, json is:", "not find transportType in json, json is:",
+        "not find user in json, json is:", "not find transportToolPath in json, json is:"};
+    std::vector<std::size_t> before;
+    for (const char* text : missing) {
+        before.push_back(CountLogged("SetRequestTransport", text, empty));
+    }
+    const std::string recordText = "SetRequestTransport error in SetLaunchArguments, json[\"arguments\"][\"pipeTransport\"] is:";
+    const std::size_t recordBefore = CountLogged("SetLaunchArguments", recordText, empty);
+
+    auto request = ConvertTo<LaunchRequest>(Message("launch", {{"pipeTransport", empty}}));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->arguments.pipeTransport, PipeTransport{});
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(CountLogged("SetRequestTransport", missing[i], empty), before[i] + 1) << missing[i];
+    }
+    EXPECT_EQ(CountLogged("SetLaunchArguments", recordText, empty), recordBefore + 1);
+
+    // An unknown transportType keeps "none" without a log; the keys after a missing one are still read.
+    const json partial = {{"transportType", "rsh"}, {"user", "u"}, {"keyFile", "k"}, {"m", "attach-transport"}};
+    const std::string attachText = "SetRequestTransport error in SetAttachArguments, json[\"arguments\"][\"pipeTransport\"] is:";
+    const std::size_t attachBefore = CountLogged("SetAttachArguments", attachText, partial);
+    auto attach = ConvertTo<AttachRequest>(Message("attach", {{"pipeTransport", partial}}));
+    ASSERT_NE(attach, nullptr);
+    EXPECT_EQ(attach->arguments.pipeTransport,
+        (PipeTransport{"", TransportType::NONE, "u", std::nullopt, "k", std::nullopt, std::nullopt}));
+    EXPECT_EQ(CountLogged("SetAttachArguments", attachText, partial), attachBefore + 1);
+}
+
+TEST(RequestLaunchTest, AnUnusableSourceFileMapIsLoggedAndLeftUnset)
+{
+    for (const json& map : {json("launch-map-text"), json::object(), json::array({"launch-map-array"})}) {
+        const std::string text = "sourceFileMap error in SetLaunchArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
+        const std::size_t before = CountLogged("SetLaunchArguments", text, map);
+        auto request = ConvertTo<LaunchRequest>(Message("launch", {{"sourceFileMap", map}}));
+        ASSERT_NE(request, nullptr) << map;
+        EXPECT_FALSE(request->arguments.sourceFileMap.has_value());
+        EXPECT_EQ(CountLogged("SetLaunchArguments", text, map), before + 1) << map;
+    }
+    const json map = "attach-map-text";
+    const std::string text = "sourceFileMap error in SetAttachArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
+    const std::size_t before = CountLogged("SetAttachArguments", text, map);
+    EXPECT_NE(ConvertTo<AttachRequest>(Message("attach", {{"sourceFileMap", map}})), nullptr);
+    EXPECT_EQ(CountLogged("SetAttachArguments", text, map), before + 1);
+}
+
+TEST(RequestLaunchTest, SourceFileMapNormalisesBothPaths)
+{
+    EXPECT_EQ(SourceFileMap("c:\\a\\b", "e:/x"), (SourceFileMap{"C:/a/b", "E:/x"}));
+    const SourceFileMap unchanged("/usr/src", "relative\\dir");
+    EXPECT_EQ(unchanged.from, "/usr/src");
+    EXPECT_EQ(unchanged.to, "relative/dir");
+}
+
+TEST(RequestLaunchTest, MissingArgumentsOrHeaderAreLogged)
+{
+    RunFailRows({
+        {"launch no arguments", Message("launch"), "ToLaunchRequest", "not found arguments in json, json is:",
+            std::nullopt},
+        {"attach no arguments", Message("attach"), "ToAttachRequest", "not found arguments in json, json is:",
+            std::nullopt},
+    });
+    RunBaseInfoRows({{"launch", "ToLaunchRequest", "SetRequestBaseInfo error in ToLaunchRequest, json is:"},
+                        {"attach", "ToAttachRequest", "SetRequestBaseInfo error in ToAttachRequest, json is:"}},
+        json::object());
+}
+
+TEST(RequestLaunchTest, WrongTypesThrow)
+{
+    RunThrowRows({
+        {"stopAtEntry text", Message("launch", {{"stopAtEntry", "true"}}), TYPE_ERROR},
+        {"args number", Message("launch", {{"args", {"a", 1}}}), TYPE_ERROR},
+        {"program number", Message("launch", {{"program", 1}}), TYPE_ERROR},
+        {"configurationTarget text", Message("launch", {{"__configurationTarget", "2"}}), TYPE_ERROR},
+        {"ignoreFailures text", Message("launch", {{"setupCommands", {{{"ignoreFailures", "no"}}}}}), TYPE_ERROR},
+        {"sourceFileMap number", Message("launch", {{"sourceFileMap", {{"a", 1}}}}), TYPE_ERROR},
+        {"host number", Message("launch", {{"pipeTransport", {{"host", 1}}}}), TYPE_ERROR},
+        {"transportType number", Message("attach", {{"pipeTransport", {{"transportType", 1}}}}), TYPE_ERROR},
+        {"processId true", Message("attach", {{"processId", true}}), TYPE_ERROR},
+        {"attachStep number", Message("attach", {{"attachStep", 1}}), TYPE_ERROR},
+    });
+}
+
+}  // namespace
+}  // namespace Dap::Test
