@@ -1,0 +1,79 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/DapClient.h"
+#include "support/ProcessWatch.h"
+#include "support/TempDir.h"
+
+namespace Dap::Test {
+
+// The built ferrand in console mode, driven over pipes by a DAP client; its
+// log goes to a directory of the test's own.
+class SessionFixture : public testing::Test {
+protected:
+    using Json = nlohmann::json;
+
+    void StartAdapter(const std::vector<std::string>& extra = {})
+    {
+        std::vector<std::string> args = {"--debuggertype=lldbapi", "--logpath=" + logs.Path()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        ASSERT_TRUE(client.Start(FERRAND_BIN, args));
+    }
+
+    Json Initialize(const Json& arguments = {{"adapterID", "ferrand-test"}})
+    {
+        auto response = client.Call("initialize", arguments);
+        return response ? *response : Json();
+    }
+
+    // initialize, launch and configurationDone; the launch arguments name the program and its args.
+    void LaunchAndStart(const Json& launchArguments)
+    {
+        ASSERT_TRUE(Initialize().value("success", false));
+        auto launch = client.Call("launch", launchArguments);
+        ASSERT_TRUE(launch && launch->value("success", false)) << (launch ? launch->dump() : "no response");
+        auto done = client.Call("configurationDone");
+        ASSERT_TRUE(done && done->value("success", false));
+    }
+
+    std::optional<Json> NextStop() { return client.WaitEvent("stopped"); }
+
+    // Everything the adapter logged so far.
+    std::string LogText() const
+    {
+        std::string text;
+        DIR* dir = opendir(logs.Path().c_str());
+        for (dirent* entry = dir != nullptr ? readdir(dir) : nullptr; entry != nullptr; entry = readdir(dir)) {
+            std::ifstream in(logs.File(entry->d_name));
+            std::ostringstream content;
+            content << in.rdbuf();
+            text += content.str();
+        }
+        if (dir != nullptr) {
+            closedir(dir);
+        }
+        return text;
+    }
+
+    static std::string ReadFile(const std::string& path)
+    {
+        std::ifstream in(path);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    TempDir logs;
+    TempDir dir;
+    DapClient client;
+};
+
+}  // namespace Dap::Test

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Dap::Test {
+
+// A DAP client for tests: starts a program (the built ferrand) with its standard
+// input and output on pipes, writes framed requests and reads framed messages.
+// Every message read is kept in arrival order (History) so that tests can check
+// the order of responses and events; the Wait calls consume matching messages.
+class DapClient {
+public:
+    using Json = nlohmann::json;
+    using Predicate = std::function<bool(const Json&)>;
+    static constexpr std::chrono::seconds DEFAULT_WAIT{30};
+
+    DapClient() = default;
+    ~DapClient();
+    DapClient(const DapClient&) = delete;
+    DapClient& operator=(const DapClient&) = delete;
+
+    // Starts program with args; its standard error goes to /dev/null.
+    bool Start(const std::string& program, const std::vector<std::string>& args);
+
+    // Writes a request and returns its seq.
+    int Request(const std::string& command, const Json& arguments = nullptr);
+    // Writes a response to a reverse request of the adapter.
+    void Respond(const Json& request, bool success, const Json& body = nullptr,
+        const std::optional<std::string>& message = std::nullopt);
+    // Writes raw bytes as they are.
+    void WriteRaw(const std::string& bytes);
+
+    // The first unconsumed message that satisfies the predicate, reading more as needed.
+    std::optional<Json> WaitFor(const Predicate& predicate, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    std::optional<Json> WaitResponse(int requestSeq, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    std::optional<Json> WaitEvent(const std::string& event, std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    std::optional<Json> WaitReverseRequest(const std::string& command,
+        std::chrono::milliseconds timeout = DEFAULT_WAIT);
+
+    // Sends a request and waits for its response.
+    std::optional<Json> Call(const std::string& command, const Json& arguments = nullptr);
+
+    // Every message read so far, in arrival order.
+    const std::vector<Json>& History() const { return history_; }
+    // Position of the first message of the history that satisfies the predicate, or -1.
+    int IndexInHistory(const Predicate& predicate) const;
+
+    // Closes the adapter's input and waits for it to end; its exit status, or -1
+    // when it did not end in time (it is then killed).
+    int WaitExit(std::chrono::milliseconds timeout = DEFAULT_WAIT);
+    pid_t Pid() const { return pid_; }
+
+private:
+    bool ReadMore(std::chrono::steady_clock::time_point deadline);
+    bool ParseFrames();
+    void CloseInput();
+
+    pid_t pid_ = -1;
+    int toAdapter_ = -1;
+    int fromAdapter_ = -1;
+    int nextSeq_ = 1;
+    std::string buffer_;
+    std::deque<Json> pending_;
+    std::vector<Json> history_;
+};
+
+}  // namespace Dap::Test
