@@ -19,7 +19,7 @@ ChannelServerThread::ChannelServerThread(std::shared_ptr<ChannelServer> server)
 ChannelServerThread::~ChannelServerThread()
 {
     if (!thread) {
-        LoopManager::GetInstance().Remove(loopId);
+        LoopManager::GetInstance().Close(loopId);
     }
 }
 
