@@ -47,7 +47,12 @@ bool LLDBApiEventHandler::StartListener()
         errorMessage = "SBListener of debugger is invalid!";
     } else {
         isRunning = true;
-        std::thread([this] { ListenEvent(); }).detach();
+        // Target events are heard only from targets created after the registration, so it
+        // happens here, before "initialize" is answered and a launch can create the target.
+        lldb::SBListener listener = debugger->sbDebugger.GetListener();
+        if (InitSBListener(listener)) {
+            std::thread([this] { ListenEvent(); }).detach();
+        }
         return true;
     }
     LOGE(errorMessage);
@@ -76,9 +81,6 @@ void LLDBApiEventHandler::ListenEvent()
 {
     LOGI("Event listener started.");
     lldb::SBListener listener = debugger->sbDebugger.GetListener();
-    if (!InitSBListener(listener)) {
-        return;
-    }
     lldb::SBEvent event;
     lldb::SBStream description;
     while (true) {
@@ -95,6 +97,12 @@ void LLDBApiEventHandler::ListenEvent()
         LOGI("Description of event: ", description.GetData() != nullptr ? description.GetData() : "");
         if (lldb::SBProcess::EventIsProcessEvent(event)) {
             HandleProcessEvent(event);
+        } else if (lldb::SBBreakpoint::EventIsBreakpointEvent(event)) {
+            HandleBreakpointEvent(event);
+        } else if (lldb::SBWatchpoint::EventIsWatchpointEvent(event)) {
+            HandleWatchpointEvent(event);
+        } else if (lldb::SBTarget::EventIsTargetEvent(event) && !lldb::SBThread::EventIsThreadEvent(event)) {
+            HandleTargetEvent(event);
         }
     }
 }

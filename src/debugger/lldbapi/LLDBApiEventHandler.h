@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "protocol/EnumNames.h"
 #include "protocol/Events.h"
 
@@ -29,6 +31,11 @@ public:
     // Why the last StartListener failed; read on the message thread only.
     const std::string& ErrorMessage() const { return errorMessage; }
 
+    // Readers of LLDB's description texts of breakpoints and watchpoints.
+    static BreakpointType GetBreakpointClass(const std::string& description);
+    static std::optional<Protocol::DataBreakpointAccessType> GetWatchpointAccessType(const std::string& description);
+    static std::string GetTextBetween(const std::string& text, const std::string& start, const std::string& end);
+
 private:
     bool InitSBListener(lldb::SBListener& listener);
     void ListenEvent();
@@ -45,6 +52,21 @@ private:
     std::string GetStopDescription();
     std::string GetSignalDescription(const lldb::SBEvent& event);
     Protocol::StoppedReason GetBreakpointStopReason(int32_t breakpointId);
+    // Breakpoints, watchpoints and modules: what LLDB adds or removes outside the
+    // breakpoint requests is reported and recorded in the debugger's id maps.
+    void HandleBreakpointEvent(const lldb::SBEvent& event);
+    void HandleWatchpointEvent(const lldb::SBEvent& event);
+    void HandleTargetEvent(const lldb::SBEvent& event);
+    void ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Protocol::EventReason reason);
+    void RecordBreakpoint(BreakpointType breakpointClass, const std::string& path, const std::string& name,
+        int32_t id, const std::string& instructionReference);
+    void ForgetBreakpoint(BreakpointType breakpointClass, int32_t id);
+    void OnWatchpointAdded(lldb::SBWatchpoint& watchpoint);
+    void OnWatchpointRemoved(lldb::SBWatchpoint& watchpoint);
+    void OnModulesLoaded(const lldb::SBEvent& event);
+    void CreateBreakpointFromSB(lldb::SBBreakpoint& breakpoint, Protocol::BreakpointEventBody& body);
+    void CreateBreakpointFromWatchpoint(lldb::SBWatchpoint& watchpoint, Protocol::BreakpointEventBody& body);
+    void GetModuleLoadedText(lldb::SBModule& module, std::string& text);
 
     std::atomic<bool> isRunning{false};
     int32_t lastThreadIndexId = -1;  // listener thread only

@@ -1,0 +1,396 @@
+// Breakpoints and watchpoints that LLDB adds or removes, and the modules it loads,
+// as the client hears of them. Breakpoints made outside the breakpoint requests
+// (console commands, for example) are classified by LLDB's own description text
+// and recorded in the debugger's id maps, so that their stops get the right reason
+// and a later request of their kind deletes them.
+#include <map>
+
+#include "common/CommonUtils.h"
+#include "common/Log.h"
+#include "debugger/lldbapi/LLDBApiEventHandler.h"
+
+namespace Dap {
+namespace {
+
+using Protocol::EventReason;
+
+const std::string FILE_MARKER = "file =";
+const std::string LINE_MARKER = "line =";
+const std::string NAME_MARKER = "name = '";
+const std::string ADDRESS_MARKER = "address =";
+const std::string TYPE_MARKER = "type = ";
+const std::string WATCHPOINT_SPEC_MARKER = "watchpoint spec = '";
+const std::string EXCEPTION_BREAKPOINT_TEXT = "Exception breakpoint";
+const std::string SOURCE_BREAKPOINT_TEXT = "Breakpoint";
+const std::string FUNCTION_BREAKPOINT_TEXT = "Function Breakpoint";
+const std::string INSTRUCTION_BREAKPOINT_TEXT = "Instruction Breakpoint";
+const std::string DATA_BREAKPOINT_TEXT = "Data Breakpoint";
+
+constexpr uint32_t ALL_SYMBOL_CONTEXT = 127;
+constexpr uint32_t READ_AND_EXECUTE = lldb::ePermissionsReadable | lldb::ePermissionsExecutable;
+constexpr size_t MODULE_PATH_BUFFER = 260;
+constexpr int ADDRESS_DIGITS = 16;
+
+const std::map<uint32_t, const char*> BREAKPOINT_EVENT_NAMES = {
+    {lldb::eBreakpointEventTypeInvalidType, "eBreakpointEventTypeInvalidType"},
+    {lldb::eBreakpointEventTypeAdded, "eBreakpointEventTypeAdded"},
+    {lldb::eBreakpointEventTypeRemoved, "eBreakpointEventTypeRemoved"},
+    {lldb::eBreakpointEventTypeLocationsAdded, "eBreakpointEventTypeLocationsAdded"},
+    {lldb::eBreakpointEventTypeLocationsRemoved, "eBreakpointEventTypeLocationsRemoved"},
+    {lldb::eBreakpointEventTypeLocationsResolved, "eBreakpointEventTypeLocationsResolved"},
+    {lldb::eBreakpointEventTypeEnabled, "eBreakpointEventTypeEnabled"},
+    {lldb::eBreakpointEventTypeDisabled, "eBreakpointEventTypeDisabled"},
+    {lldb::eBreakpointEventTypeCommandChanged, "eBreakpointEventTypeCommandChanged"},
+    {lldb::eBreakpointEventTypeConditionChanged, "eBreakpointEventTypeConditionChanged"},
+    {lldb::eBreakpointEventTypeIgnoreChanged, "eBreakpointEventTypeIgnoreChanged"},
+    {lldb::eBreakpointEventTypeThreadChanged, "eBreakpointEventTypeThreadChanged"},
+    {lldb::eBreakpointEventTypeAutoContinueChanged, "eBreakpointEventTypeAutoContinueChanged"}};
+
+const std::map<uint32_t, const char*> WATCHPOINT_EVENT_NAMES = {
+    {lldb::eWatchpointEventTypeInvalidType, "eWatchpointEventTypeInvalidType"},
+    {lldb::eWatchpointEventTypeAdded, "eWatchpointEventTypeAdded"},
+    {lldb::eWatchpointEventTypeRemoved, "eWatchpointEventTypeRemoved"},
+    {lldb::eWatchpointEventTypeEnabled, "eWatchpointEventTypeEnabled"},
+    {lldb::eWatchpointEventTypeDisabled, "eWatchpointEventTypeDisabled"},
+    {lldb::eWatchpointEventTypeCommandChanged, "eWatchpointEventTypeCommandChanged"},
+    {lldb::eWatchpointEventTypeConditionChanged, "eWatchpointEventTypeConditionChanged"},
+    {lldb::eWatchpointEventTypeIgnoreChanged, "eWatchpointEventTypeIgnoreChanged"},
+    {lldb::eWatchpointEventTypeThreadChanged, "eWatchpointEventTypeThreadChanged"},
+    {lldb::eWatchpointEventTypeTypeChanged, "eWatchpointEventTypeTypeChanged"}};
+
+const std::map<uint32_t, const char*> TARGET_EVENT_NAMES = {
+    {lldb::SBTarget::eBroadcastBitBreakpointChanged, "eBroadcastBitBreakpointChanged"},
+    {lldb::SBTarget::eBroadcastBitModulesLoaded, "eBroadcastBitModulesLoaded"},
+    {lldb::SBTarget::eBroadcastBitModulesUnloaded, "eBroadcastBitModulesUnloaded"},
+    {lldb::SBTarget::eBroadcastBitWatchpointChanged, "eBroadcastBitWatchpointChanged"},
+    {lldb::SBTarget::eBroadcastBitSymbolsLoaded, "eBroadcastBitSymbolsLoaded"}};
+
+const std::map<BreakpointType, std::string> CLASS_MESSAGES = {{SOURCE_BREAKPOINT, SOURCE_BREAKPOINT_TEXT},
+    {FUNCTION_BREAKPOINT, FUNCTION_BREAKPOINT_TEXT}, {EXCEPTION_BREAKPOINT, EXCEPTION_BREAKPOINT_TEXT},
+    {INSTRUCTION_BREAKPOINT, INSTRUCTION_BREAKPOINT_TEXT}};
+
+std::string EventTypeName(const std::map<uint32_t, const char*>& names, uint32_t type, const char* unknown)
+{
+    auto found = names.find(type);
+    return found != names.end() ? found->second : unknown;
+}
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? text : "";
+}
+
+std::string AddressText(lldb::addr_t address)
+{
+    return address == LLDB_INVALID_ADDRESS ? "-" : CommonUtils::ToHexString(address, ADDRESS_DIGITS, false);
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+// A compile unit's file without a directory or a name still gives a path.
+std::string CompileUnitPath(lldb::SBFileSpec file)
+{
+    const std::string directory = Text(file.GetDirectory());
+    const std::string name = Text(file.GetFilename());
+    const std::string path = directory.empty() || name.empty() ? directory + name : directory + "/" + name;
+    return CommonUtils::ReplaceAll(path, "\\", "/");
+}
+
+}  // namespace
+
+BreakpointType LLDBApiEventHandler::GetBreakpointClass(const std::string& description)
+{
+    auto contains = [&description](const std::string& marker) { return description.find(marker) != std::string::npos; };
+    if (contains(FILE_MARKER) && contains(LINE_MARKER)) {
+        return SOURCE_BREAKPOINT;
+    }
+    if (contains(NAME_MARKER) && !contains(EXCEPTION_BREAKPOINT_TEXT)) {
+        return FUNCTION_BREAKPOINT;
+    }
+    if (contains(ADDRESS_MARKER)) {
+        return INSTRUCTION_BREAKPOINT;
+    }
+    return contains(EXCEPTION_BREAKPOINT_TEXT) ? EXCEPTION_BREAKPOINT : UNKNOWN_BREAKPOINT;
+}
+
+// A description without the type marker says nothing about the access type.
+std::optional<Protocol::DataBreakpointAccessType> LLDBApiEventHandler::GetWatchpointAccessType(
+    const std::string& description)
+{
+    const size_t marker = description.find(TYPE_MARKER);
+    if (marker == std::string::npos || marker + TYPE_MARKER.size() >= description.size()) {
+        return std::nullopt;
+    }
+    switch (description[marker + TYPE_MARKER.size()]) {
+        case 'r':
+            return Protocol::DataBreakpointAccessType::READ;
+        case 'w':
+            return Protocol::DataBreakpointAccessType::WRITE;
+        default:
+            return Protocol::DataBreakpointAccessType::READ_WRITE;
+    }
+}
+
+std::string LLDBApiEventHandler::GetTextBetween(const std::string& text, const std::string& start,
+    const std::string& end)
+{
+    const size_t found = text.find(start);
+    if (found == std::string::npos) {
+        return "";
+    }
+    const std::string rest = text.substr(found + start.size());
+    return rest.substr(0, rest.find(end));
+}
+
+// Only an added or a removed breakpoint is reported; other changes are only logged.
+void LLDBApiEventHandler::HandleBreakpointEvent(const lldb::SBEvent& event)
+{
+    LOGI("A breakpoint event occurred!");
+    const lldb::BreakpointEventType type = lldb::SBBreakpoint::GetBreakpointEventTypeFromEvent(event);
+    lldb::SBBreakpoint breakpoint = lldb::SBBreakpoint::GetBreakpointFromEvent(event);
+    if (type == lldb::eBreakpointEventTypeAdded) {
+        ReportBreakpoint(breakpoint, EventReason::NEW);
+    } else if (type == lldb::eBreakpointEventTypeRemoved) {
+        ReportBreakpoint(breakpoint, EventReason::REMOVED);
+    }
+    LOGI("Breakpoint event handle finished, event type is ",
+        EventTypeName(BREAKPOINT_EVENT_NAMES, type, "UnKnownBreakpointEvent"));
+}
+
+void LLDBApiEventHandler::HandleWatchpointEvent(const lldb::SBEvent& event)
+{
+    LOGI("A Watchpoint event occurred!");
+    const lldb::WatchpointEventType type = lldb::SBWatchpoint::GetWatchpointEventTypeFromEvent(event);
+    lldb::SBWatchpoint watchpoint = lldb::SBWatchpoint::GetWatchpointFromEvent(event);
+    if (type == lldb::eWatchpointEventTypeAdded) {
+        OnWatchpointAdded(watchpoint);
+    } else if (type == lldb::eWatchpointEventTypeRemoved) {
+        OnWatchpointRemoved(watchpoint);
+    }
+    LOGI("Watchpoint event handle finished, event type is ",
+        EventTypeName(WATCHPOINT_EVENT_NAMES, type, "UnKnownBreakpointEvent"));
+}
+
+void LLDBApiEventHandler::HandleTargetEvent(const lldb::SBEvent& event)
+{
+    LOGI("A target event occurred!");
+    if (event.GetType() == lldb::SBTarget::eBroadcastBitModulesLoaded) {
+        OnModulesLoaded(event);
+    }
+    LOGI("Target event handle finished, event type is ",
+        EventTypeName(TARGET_EVENT_NAMES, event.GetType(), "UnKnownTargetEvent"));
+}
+
+// The maps change only for breakpoints they do not know yet (new) or still hold (removed),
+// which are those made or deleted outside the breakpoint requests.
+void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Protocol::EventReason reason)
+{
+    Protocol::BreakpointEvent event;
+    CreateBreakpointFromSB(breakpoint, event.body);
+    event.body.reason = reason;
+    event.seq = debugger->NextSeq();
+    const auto id = static_cast<int32_t>(breakpoint.GetID());
+    const BreakpointType kind = debugger->GetBreakpointType(id);
+    lldb::SBStream stream;
+    breakpoint.GetDescription(stream, true);
+    const std::string description = Text(stream.GetData());
+    const BreakpointType breakpointClass = GetBreakpointClass(description);
+    Protocol::Breakpoint& reported = event.body.breakpoint;
+    const std::string name = GetTextBetween(description, NAME_MARKER, "'");
+    if (breakpointClass == FUNCTION_BREAKPOINT) {
+        reported.source->name = name;
+    }
+    auto message = CLASS_MESSAGES.find(breakpointClass);
+    if (message != CLASS_MESSAGES.end()) {
+        reported.message = message->second;
+    }
+    const std::string path = reported.source->path.value_or("");
+    if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT) {
+        RecordBreakpoint(breakpointClass, path, name, id, reported.instructionReference.value_or(""));
+    } else if (reason == EventReason::REMOVED && kind != UNKNOWN_BREAKPOINT) {
+        ForgetBreakpoint(breakpointClass, id);
+    }
+    debugger->SendEvent(event);
+}
+
+void LLDBApiEventHandler::RecordBreakpoint(BreakpointType breakpointClass, const std::string& path,
+    const std::string& name, int32_t id, const std::string& instructionReference)
+{
+    if (breakpointClass == EXCEPTION_BREAKPOINT) {
+        std::lock_guard<std::mutex> lock(debugger->exceptionBreakpointMutex);
+        debugger->exceptionBreakpoints.insert(id);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+    if (breakpointClass == SOURCE_BREAKPOINT) {
+        debugger->sourceBreakpoints[path].insert(id);
+    } else if (breakpointClass == FUNCTION_BREAKPOINT) {
+        debugger->functionBreakpoints[name].insert(id);
+    } else if (breakpointClass == INSTRUCTION_BREAKPOINT) {
+        debugger->instructionBreakpoints[id] = instructionReference;
+    }
+}
+
+// Source and function entries stay, also when emptied; an instruction entry keeps an empty
+// reference. The id leaves every entry of its map: a breakpoint is added before LLDB resolves
+// its location, so it may have been recorded under another path ("??") than it reports now.
+void LLDBApiEventHandler::ForgetBreakpoint(BreakpointType breakpointClass, int32_t id)
+{
+    if (breakpointClass == EXCEPTION_BREAKPOINT) {
+        std::lock_guard<std::mutex> lock(debugger->exceptionBreakpointMutex);
+        debugger->exceptionBreakpoints.erase(id);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+    auto eraseFromAll = [id](std::map<std::string, std::set<int>>& map) {
+        for (auto& [key, ids] : map) {
+            ids.erase(id);
+        }
+    };
+    if (breakpointClass == SOURCE_BREAKPOINT) {
+        eraseFromAll(debugger->sourceBreakpoints);
+    } else if (breakpointClass == FUNCTION_BREAKPOINT) {
+        eraseFromAll(debugger->functionBreakpoints);
+    } else if (breakpointClass == INSTRUCTION_BREAKPOINT) {
+        debugger->instructionBreakpoints[id].clear();
+    }
+}
+
+// A breakpoint whose first location cannot be resolved is still reported, with "??" and line -1.
+void LLDBApiEventHandler::CreateBreakpointFromSB(lldb::SBBreakpoint& breakpoint, Protocol::BreakpointEventBody& body)
+{
+    lldb::SBBreakpointLocation location = breakpoint.GetLocationAtIndex(0);
+    lldb::SBAddress address = location.GetAddress();
+    lldb::addr_t loadAddress = address.GetLoadAddress(debugger->sbTarget);
+    if (loadAddress == LLDB_INVALID_ADDRESS) {
+        loadAddress = address.GetFileAddress();
+    }
+    Protocol::Source source;
+    source.name = "??";
+    source.path = "??";
+    int64_t line = -1;
+    lldb::SBSymbolContext context = address.GetSymbolContext(ALL_SYMBOL_CONTEXT);
+    if (context.GetCompileUnit().IsValid()) {
+        source.path = CompileUnitPath(context.GetCompileUnit().GetFileSpec());
+        if (context.GetFunction().IsValid()) {
+            source.name = Text(context.GetFunction().GetName());
+        }
+        line = context.GetLineEntry().GetLine() != 0 ? context.GetLineEntry().GetLine() : -1;
+    }
+    Protocol::Breakpoint& reported = body.breakpoint;
+    reported.verified = breakpoint.IsValid();
+    reported.id = breakpoint.GetID();
+    reported.source = source;
+    reported.line = line;
+    reported.instructionReference = CommonUtils::ToHexString(loadAddress, ADDRESS_DIGITS, false);
+    const std::string condition = Text(breakpoint.GetCondition());
+    if (!condition.empty()) {
+        reported.condition = condition;
+    }
+    body.hitCount = location.GetHitCount();
+    body.ignoreCount = location.GetIgnoreCount();
+}
+
+// A description that cannot be read leaves the access type unset instead of guessing it.
+void LLDBApiEventHandler::CreateBreakpointFromWatchpoint(lldb::SBWatchpoint& watchpoint,
+    Protocol::BreakpointEventBody& body)
+{
+    Protocol::Breakpoint& reported = body.breakpoint;
+    reported.verified = watchpoint.IsValid();
+    reported.id = watchpoint.GetID();
+    reported.message = DATA_BREAKPOINT_TEXT;
+    reported.instructionReference = AddressText(watchpoint.GetWatchAddress());
+    body.dataBreakpoint = Protocol::DataBreakpoint{};
+    body.dataBreakpoint->dataId =
+        std::to_string(watchpoint.GetWatchAddress()) + "/" + std::to_string(static_cast<int64_t>(watchpoint.GetWatchSize()));
+    const std::string condition = Text(watchpoint.GetCondition());
+    if (!condition.empty()) {
+        body.dataBreakpoint->condition = condition;
+    }
+    lldb::SBStream stream;
+    const bool described = watchpoint.GetDescription(stream, lldb::eDescriptionLevelVerbose);
+    const std::string description = Text(stream.GetData());
+    if (described) {
+        body.dataBreakpoint->accessType = GetWatchpointAccessType(description);
+    }
+    body.hitCount = watchpoint.GetHitCount();
+    body.ignoreCount = watchpoint.GetIgnoreCount();
+    const std::string spec = GetTextBetween(description, WATCHPOINT_SPEC_MARKER, "'");
+    if (!spec.empty()) {
+        body.description = spec;
+    }
+}
+
+// Watchpoint ids are a numbering of their own, so the breakpoint maps cannot tell
+// whether one is known: the id is simply added to the watchpoint record.
+void LLDBApiEventHandler::OnWatchpointAdded(lldb::SBWatchpoint& watchpoint)
+{
+    Protocol::BreakpointEvent event;
+    CreateBreakpointFromWatchpoint(watchpoint, event.body);
+    event.body.reason = EventReason::NEW;
+    event.seq = debugger->NextSeq();
+    {
+        std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
+        debugger->dataBreakpoints.insert(watchpoint.GetID());
+    }
+    debugger->SendEvent(event);
+}
+
+void LLDBApiEventHandler::OnWatchpointRemoved(lldb::SBWatchpoint& watchpoint)
+{
+    Protocol::BreakpointEvent event;
+    CreateBreakpointFromWatchpoint(watchpoint, event.body);
+    event.seq = debugger->NextSeq();
+    event.body.reason = EventReason::REMOVED;
+    {
+        std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
+        debugger->dataBreakpoints.erase(watchpoint.GetID());
+    }
+    debugger->SendEvent(event);
+}
+
+// One output event per load, one "library-loaded," line per module.
+void LLDBApiEventHandler::OnModulesLoaded(const lldb::SBEvent& event)
+{
+    Protocol::OutputEvent output;
+    output.category = Protocol::OutputCategory::CONSOLE;
+    output.seq = debugger->NextSeq();
+    const uint32_t count = lldb::SBTarget::GetNumModulesFromEvent(event);
+    for (uint32_t index = 0; index < count; ++index) {
+        lldb::SBModule module = lldb::SBTarget::GetModuleAtIndexFromEvent(index, event);
+        output.output += "library-loaded,";
+        GetModuleLoadedText(module, output.output);
+        output.output += "\n";
+    }
+    debugger->SendEvent(output);
+}
+
+// Paths are cut to 259 characters; an unloaded module shows "-" for its addresses.
+void LLDBApiEventHandler::GetModuleLoadedText(lldb::SBModule& module, std::string& text)
+{
+    char path[MODULE_PATH_BUFFER] = {};
+    module.GetFileSpec().GetPath(path, sizeof(path));
+    text += "target-name=" + Quoted(path) + ",";
+    path[0] = '\0';
+    module.GetPlatformFileSpec().GetPath(path, sizeof(path));
+    text += "host-name=" + Quoted(path) + ",";
+    const lldb::addr_t header = module.GetObjectFileHeaderAddress().GetLoadAddress(debugger->sbTarget);
+    text += "loaded_addr=" + Quoted(AddressText(header));
+    for (uint32_t index = 0; index < module.GetNumSections(); ++index) {
+        lldb::SBSection section = module.GetSectionAtIndex(index);
+        if (section.GetPermissions() != READ_AND_EXECUTE) {
+            continue;
+        }
+        const lldb::addr_t start = section.GetLoadAddress(debugger->sbTarget);
+        const std::string range = header == LLDB_INVALID_ADDRESS
+            ? "-~-"
+            : AddressText(start) + "~" + AddressText(start + section.GetByteSize());
+        text += ",codeRange=" + Quoted(range);
+        return;
+    }
+}
+
+}  // namespace Dap

@@ -1,0 +1,118 @@
+#include "breakpoints/BreakpointFixture.h"
+
+namespace Dap::Test {
+namespace {
+
+using Protocol::DataBreakpointAccessType;
+using Protocol::StoppedReason;
+
+class DataBreakpointTest : public BreakpointFixture {
+protected:
+    std::unique_ptr<Protocol::SetDataBreakpointsResponse> SetDataBreakpoints(
+        const std::vector<Protocol::DataBreakpoint>& breakpoints)
+    {
+        auto request = std::make_unique<Protocol::SetDataBreakpointsRequest>();
+        request->arguments.breakpoints = breakpoints;
+        return Call<Protocol::SetDataBreakpointsResponse>(&LLDBApiDebugger::SetDataBreakpoints, std::move(request));
+    }
+
+    // Stops the debuggee where point.x is about to be written.
+    void RunToAfterLoop()
+    {
+        Prepare();
+        SetBreakpointsAt({"after loop"});
+        Run();
+        ASSERT_TRUE(NextStop());
+        SetBreakpointsAt({});
+    }
+
+    // address/size in decimal, as dataBreakpointInfo answers it.
+    std::string DataIdOf(const std::string& expression)
+    {
+        lldb::SBValue value = TopFrame().GetValueForVariablePath(expression.c_str());
+        return std::to_string(value.GetLoadAddress()) + "/" + std::to_string(value.GetByteSize());
+    }
+};
+
+// Whether this machine's hardware watchpoints fire at all (they do not in some virtual
+// machines): a write watchpoint set with LLDB alone on the same debuggee.
+bool HardwareWatchpointsFire()
+{
+    static const bool fire = [] {
+        lldb::SBDebugger probe = lldb::SBDebugger::Create(false);
+        probe.SetAsync(false);
+        lldb::SBTarget target = probe.CreateTarget(DEBUGGEE_BREAKPOINTS);
+        target.BreakpointCreateByLocation(DEBUGGEE_BREAKPOINTS_SOURCE,
+            static_cast<uint32_t>(LineOf("after loop")));
+        lldb::SBError error;
+        lldb::SBLaunchInfo info(nullptr);
+        lldb::SBProcess process = target.Launch(info, error);
+        lldb::SBValue x = process.GetSelectedThread().GetFrameAtIndex(0).GetValueForVariablePath("point.x");
+        target.WatchAddress(x.GetLoadAddress(), 4, false, true, error);
+        process.Continue();
+        const bool stopped = process.GetSelectedThread().GetStopReason() == lldb::eStopReasonWatchpoint;
+        process.Kill();
+        lldb::SBDebugger::Destroy(probe);
+        return stopped;
+    }();
+    return fire;
+}
+
+TEST_F(DataBreakpointTest, WriteWatchpointStopsWhenTheValueChanges)
+{
+    RunToAfterLoop();
+    auto response = SetDataBreakpoints({{.dataId = DataIdOf("point.x"), .accessType = DataBreakpointAccessType::WRITE}});
+    ASSERT_TRUE(response && response->success);
+    ASSERT_EQ(response->breakpoints.size(), 1u);
+    ASSERT_TRUE(response->breakpoints[0].verified) << response->breakpoints[0].message.value_or("");
+    lldb::SBWatchpoint watchpoint = debugger->sbTarget.GetWatchpointAtIndex(0);
+    EXPECT_EQ(watchpoint.GetWatchSize(), 4u);
+    EXPECT_TRUE(watchpoint.IsWatchingWrites());
+    EXPECT_FALSE(watchpoint.IsWatchingReads());
+    if (!HardwareWatchpointsFire()) {
+        GTEST_SKIP() << "hardware watchpoints do not fire on this machine";
+    }
+    Continue();
+    auto stop = NextStop();
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->body.reason, StoppedReason::DATA_BREAKPOINT);
+    EXPECT_EQ(stop->body.hitBreakpointIds, std::vector<int64_t>{*response->breakpoints[0].id});
+    EXPECT_EQ(TopFrame().GetValueForVariablePath("point.x").GetValueAsSigned(), 30);
+}
+
+// A bad entry is answered as failed; the others of the request are still set.
+TEST_F(DataBreakpointTest, EntriesThatCannotBeSetFailAlone)
+{
+    RunToAfterLoop();
+    const std::string good = DataIdOf("total");
+    const std::string tooLarge = DataIdOf("point.x");
+    auto response = SetDataBreakpoints({{.dataId = ""}, {.dataId = "4096"}, {.dataId = good},
+        {.dataId = good, .accessType = DataBreakpointAccessType::READ_WRITE}, {.dataId = tooLarge.substr(0, tooLarge.find('/')) + "/1000", .accessType = DataBreakpointAccessType::READ}});
+    ASSERT_TRUE(response && response->success);
+    ASSERT_EQ(response->breakpoints.size(), 5u);
+    const std::pair<size_t, const char*> failures[] = {{0, "DataId is empty."}, {1, "DataId is invalid."},
+        {2, "AccessType is empty."}};
+    for (const auto& [index, message] : failures) {
+        EXPECT_FALSE(response->breakpoints[index].verified);
+        EXPECT_EQ(response->breakpoints[index].message, message);
+    }
+    EXPECT_TRUE(response->breakpoints[3].verified);
+    EXPECT_FALSE(response->breakpoints[4].verified);
+    EXPECT_FALSE(response->breakpoints[4].message.value_or("").empty());
+    std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
+    EXPECT_EQ(debugger->dataBreakpoints, std::set<int>{static_cast<int>(*response->breakpoints[3].id)});
+}
+
+TEST_F(DataBreakpointTest, EmptyRequestDeletesEveryWatchpointAlsoConsoleOnes)
+{
+    RunToAfterLoop();
+    ASSERT_TRUE(debugger->ExecCommand("watchpoint set variable total"));
+    ASSERT_EQ(debugger->sbTarget.GetNumWatchpoints(), 1u);
+    auto response = SetDataBreakpoints({});
+    ASSERT_TRUE(response && response->success);
+    EXPECT_TRUE(response->breakpoints.empty());
+    EXPECT_EQ(debugger->sbTarget.GetNumWatchpoints(), 0u);
+}
+
+}  // namespace
+}  // namespace Dap::Test
