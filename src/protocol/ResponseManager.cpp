@@ -7,12 +7,19 @@
 #include "protocol/JsonWriteGuard.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/RecordWriters.h"
+#include "protocol/RequestManager.h"
+#include "protocol/RequestReaders.h"
 #include "protocol/ResponseWriters.h"
 
 namespace Dap {
 namespace {
 
 using Protocol::Response;
+
+// Client messages are held to the request side's nesting limit, so that no log line
+// or conversion of a hostile body runs out of stack.
+constexpr std::size_t MAX_NESTING_DEPTH = RequestManager::MAX_NESTING_DEPTH;
+constexpr std::size_t LOGGED_PREFIX_BYTES = 256;
 
 const char* const HEADER_KEYS[] = {"seq", "type", "command", "request_seq", "success"};
 
@@ -205,6 +212,11 @@ std::optional<nlohmann::json> ResponseManager::ToJson(const Response& response)
 
 std::unique_ptr<Response> ResponseManager::ToResponse(const std::string& text)
 {
+    if (RequestReaders::TextNestsDeeperThan(text, MAX_NESTING_DEPTH)) {
+        LOGE("json nested deeper than ", MAX_NESTING_DEPTH, " levels, ", text.size(),
+            " bytes, responseJson begins:", text.substr(0, LOGGED_PREFIX_BYTES));
+        return nullptr;
+    }
     nlohmann::json json;
     try {
         json = nlohmann::json::parse(text);
@@ -218,6 +230,10 @@ std::unique_ptr<Response> ResponseManager::ToResponse(const std::string& text)
 
 std::unique_ptr<Response> ResponseManager::ToResponse(const nlohmann::json& json)
 {
+    if (RequestReaders::NestsDeeperThan(json, MAX_NESTING_DEPTH)) {
+        LOGE("json nested deeper than ", MAX_NESTING_DEPTH, " levels, response is dropped");
+        return nullptr;
+    }
     if (!IsResponseJson(json)) {
         LOGE("this not response, responseJson is:", json);
         return nullptr;

@@ -195,6 +195,18 @@ std::string Answer(const std::string& more)
     return std::string("{") + HEADER + more + "}";
 }
 
+// A valid answer whose body, inside the message object, nests arrays levels deep.
+std::string AnswerNesting(size_t levels)
+{
+    return Answer(R"(, "body": )" + std::string(levels, '[') + std::string(levels, ']'));
+}
+
+// One level deeper than a client message may nest.
+std::string DeepAnswer()
+{
+    return AnswerNesting(512);
+}
+
 const std::string TO_RIT_FAILED = "ToRunInTerminalResponse: to RunInTerminalResponse failed in json, json is:{json}";
 
 std::vector<ClientRow> ClientRows()
@@ -226,6 +238,10 @@ std::vector<ClientRow> ClientRows()
             "success": 1})", false, {}, {}, {TO_RIT_FAILED}},
         {"MessageNotAString", Answer(R"(, "message": 3)"), false, {}, {}, {TO_RIT_FAILED}},
         {"ProcessIdText", Answer(R"(, "body": {"processId": "12"})"), false, {}, {}, {TO_RIT_FAILED}},
+        {"NestedToTheLimit", AnswerNesting(511), true, {}, {}, {}},
+        {"NestedTooDeep", DeepAnswer(), false, {}, {},
+            {"ToResponse: json nested deeper than 512 levels, " + std::to_string(DeepAnswer().size()) +
+                " bytes, responseJson begins:" + DeepAnswer().substr(0, 256)}},
         {"ProcessIdBoolean", Answer(R"(, "body": {"shellProcessId": true})"), false, {}, {}, {TO_RIT_FAILED}},
     };
 }
