@@ -21,6 +21,6 @@ int main(int argc, char** argv)
     fprintf(out, "cwd %s\n", getcwd(cwd, sizeof(cwd)) != NULL ? cwd : "?");
     const char* probe = getenv("FERRAND_PROBE");
     fprintf(out, "env %s\n", probe != NULL ? probe : "");
-    fclose(out);
+    fclose(out);  // BREAK here
     return 3;
 }

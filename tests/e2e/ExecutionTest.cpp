@@ -33,7 +33,7 @@ TEST_F(ExecutionTest, StopsAtEntryListsThreadsAndSteps)
     EXPECT_EQ((*entry)["body"], Json::parse(R"({"reason": "exception", "description": "SIGSTOP: Stop.",
         "threadId": 1, "allThreadsStopped": true})"));
 
-    Json signal = StopAfter("continue", nullptr);
+    Json signal = StopAfter("continue", {{"threadId", 1}});
     EXPECT_EQ(signal.value("description", ""), "SIGUSR1");
     auto threads = client.Call("threads");
     ASSERT_TRUE(threads);
@@ -56,17 +56,17 @@ TEST_F(ExecutionTest, ContinueAndPauseRefuseWhatTheDebuggeeAlreadyDoes)
 {
     LaunchAndStart({{"program", DEBUGGEE_NAMEDTHREADS}, {"args", {trace}}});
     ASSERT_TRUE(NextStop());
-    ASSERT_TRUE(client.Call("continue")->value("success", false));
+    ASSERT_TRUE(client.Call("continue", {{"threadId", 1}})->value("success", false));
     ASSERT_TRUE(client.WaitEvent("continued"));
-    auto again = client.Call("continue");
+    auto again = client.Call("continue", {{"threadId", 1}});
     EXPECT_EQ(again->value("success", true), false);
     EXPECT_EQ(again->value("message", ""), "ERROR: the debuggee is already running!");
 
-    ASSERT_TRUE(client.Call("pause")->value("success", false));
+    ASSERT_TRUE(client.Call("pause", {{"threadId", 1}})->value("success", false));
     auto paused = NextStop();
     ASSERT_TRUE(paused);
     EXPECT_EQ((*paused)["body"].value("description", ""), "SIGINT: Interrupt.");
-    auto second = client.Call("pause");
+    auto second = client.Call("pause", {{"threadId", 1}});
     EXPECT_EQ(second->value("success", true), false);
     EXPECT_EQ(second->value("message", ""), "ERROR: Debuggee is already in paused state, return directly!");
 }
