@@ -1,9 +1,14 @@
 #include "core/MessageBuffer.h"
 
 #include <charconv>
+#include <exception>
 #include <string_view>
 
+#include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "core/LogMask.h"
+#include "protocol/RequestManager.h"
+#include "protocol/ResponseManager.h"
 
 namespace Dap {
 namespace {
@@ -36,6 +41,65 @@ int GetBodyLength(std::string_view head)
     return value;
 }
 
+constexpr int TYPE_REQUEST = 0;
+constexpr int TYPE_RESPONSE = 1;
+constexpr int TYPE_EVENT = 2;
+constexpr int TYPE_OTHER = 3;
+constexpr size_t MAX_NESTING_DEPTH = 512;
+
+// Whether the arrays and objects of a JSON text nest deeper than the limit; checked
+// before parsing, since writing a parsed value back out recurses once per level.
+bool NestsTooDeeply(std::string_view body)
+{
+    size_t depth = 0;
+    bool inString = false;
+    for (size_t at = 0; at < body.size(); ++at) {
+        char c = body[at];
+        if (inString) {
+            at += c == '\\' ? 1 : 0;
+            inString = c != '"';
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > MAX_NESTING_DEPTH) {
+                return true;
+            }
+        } else if ((c == ']' || c == '}') && depth > 0) {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// 0 request, 1 response, 2 event, 3 anything else.
+int GetMessageType(const std::string& body)
+{
+    if (NestsTooDeeply(body)) {
+        LOGE("Body nests deeper than ", MAX_NESTING_DEPTH, " levels, body dropped.");
+        return TYPE_OTHER;
+    }
+    nlohmann::json value;
+    try {
+        value = nlohmann::json::parse(body);
+    } catch (const nlohmann::json::parse_error&) {
+        LOGE("Occurs an exception when parse body string, body string:\n", MaskPasswords(body));
+        return TYPE_OTHER;
+    }
+    if (!value.is_object() || !value.contains("type")) {
+        LOGE("Body is not dap message, body string:\n", MaskPasswords(body));
+        return TYPE_OTHER;
+    }
+    LOGI("Body string: \n", MaskPasswords(CommonUtils::JsonDump(value)));
+    const nlohmann::json& type = value["type"];
+    if (type == "request") {
+        return TYPE_REQUEST;
+    }
+    if (type == "response") {
+        return TYPE_RESPONSE;
+    }
+    return type == "event" ? TYPE_EVENT : TYPE_OTHER;
+}
+
 }  // namespace
 
 void MessageBuffer::Append(const std::string& data)
@@ -43,6 +107,32 @@ void MessageBuffer::Append(const std::string& data)
     std::lock_guard<std::mutex> lock(mutex);
     buffer.append(data);
     hasNewBytes = true;
+}
+
+std::unique_ptr<Protocol::ProtocolMessage> MessageBuffer::Pop()
+{
+    std::optional<std::string> body = PopBody();
+    if (!body) {
+        return nullptr;
+    }
+    // Nothing a client sends may end the process: a body whose conversion throws (a
+    // member of the wrong JSON type, for example) is dropped like one that cannot be converted.
+    try {
+        switch (GetMessageType(*body)) {
+            case TYPE_REQUEST:
+                return RequestManager::GetInstance().FromJson(*body);
+            case TYPE_RESPONSE:
+                return ResponseManager::GetInstance().ToResponse(*body);
+            default:
+                LOGI("Pop useless message.");
+                return nullptr;
+        }
+    } catch (const std::exception& e) {
+        LOGE("Message conversion failed, message dropped, what: ", e.what(), ", body string:\n", MaskPasswords(*body));
+    } catch (...) {
+        LOGE("Message conversion failed, message dropped, body string:\n", MaskPasswords(*body));
+    }
+    return nullptr;
 }
 
 std::optional<std::string> MessageBuffer::PopBody()

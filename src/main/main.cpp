@@ -1,16 +1,25 @@
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include "channel/ChannelStd.h"
 
 #include "common/CommonUtils.h"
 #include "common/DapParamParser.h"
 #include "common/DebugOption.h"
 #include "common/DumpUtils.h"
 #include "common/Log.h"
+#include "core/DebugSession.h"
+#include "debugger/DebuggerFactory.h"
 
 namespace {
 
 constexpr int EXIT_REJECTED = -1;
+constexpr int EXIT_NO_CONSOLE = 1;
+constexpr auto POLL_INTERVAL = std::chrono::milliseconds(100);
 const std::string LOG_PREFIX = "ferrand";
 const std::string LOG_EXTENSION = "log";
 constexpr float LOG_MAX_AGE_DAYS = 3.0F;
@@ -24,6 +33,24 @@ void PrepareProcess(const Dap::DebugOption& option)
     Dap::CommonUtils::DeleteOldLogs(option.logPath, LOG_PREFIX, LOG_EXTENSION, LOG_MAX_AGE_DAYS, LOG_MAX_COUNT);
 }
 
+// One session over standard input and output, until the client closes its side. A
+// standard input or output that cannot carry DAP (a file, /dev/null) ends the run at once.
+int RunConsoleMode(const Dap::DebugOption& option)
+{
+    auto channel = Dap::CreateChannelStd(Dap::ChannelStd::MODE_BOTH);
+    auto debugger = Dap::CreateDebugger(option);
+    auto session = std::make_shared<Dap::DebugSession>(channel, debugger, option);
+    session->Init();
+    if (!session->Start()) {
+        LOGE("ERROR: standard input and output cannot be used as a DAP console, exit.");
+        return EXIT_NO_CONSOLE;
+    }
+    while (session->isRunning) {
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -35,5 +62,8 @@ int main(int argc, char* argv[])
         return EXIT_REJECTED;
     }
     PrepareProcess(option);
+    if (option.channelType == Dap::DebugOption::CHANNEL_STD) {
+        return RunConsoleMode(option);
+    }
     return 0;
 }

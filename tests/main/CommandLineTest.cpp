@@ -12,6 +12,7 @@
 namespace {
 
 using Dap::Test::RunProcess;
+using Dap::Test::Stdio;
 using Dap::Test::TempDir;
 
 constexpr int REJECTED = 255;  // -1 as the shell sees it
@@ -68,7 +69,7 @@ class CommandLineTest : public testing::TestWithParam<CommandLineCase> {};
 TEST_P(CommandLineTest, PrintsItsErrorAndExits)
 {
     TempDir cwd;
-    auto result = RunProcess(FERRAND_BIN, GetParam().args, cwd.Path());
+    auto result = RunProcess(FERRAND_BIN, GetParam().args, cwd.Path(), Stdio::CLOSED_PIPES);
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.errors, GetParam().errors);
     EXPECT_EQ(result.exitCode, GetParam().exitCode);
@@ -106,7 +107,7 @@ std::string MessageOf(const std::string& line)
 TEST(CommandLineLogTest, ConsoleModeLogsChannelAndDebuggerFirst)
 {
     TempDir cwd;
-    auto result = RunProcess(FERRAND_BIN, {"--debuggertype=lldbapi"}, cwd.Path());
+    auto result = RunProcess(FERRAND_BIN, {"--debuggertype=lldbapi"}, cwd.Path(), Stdio::CLOSED_PIPES);
     ASSERT_EQ(result.exitCode, 0);
     auto logs = ReadLogs(cwd.Path());
     ASSERT_EQ(logs.size(), 1U);
@@ -143,11 +144,30 @@ TEST(CommandLineLogTest, LogPathBeforeARejectedArgumentStaysInEffect)
 TEST(CommandLineLogTest, LogLevelErrorDropsInfoLinesButCreatesTheFile)
 {
     TempDir cwd;
-    auto result = RunProcess(FERRAND_BIN, {"--loglevel=ERROR", "--debuggertype=lldbapi"}, cwd.Path());
+    auto result = RunProcess(FERRAND_BIN, {"--loglevel=ERROR", "--debuggertype=lldbapi"}, cwd.Path(),
+        Stdio::CLOSED_PIPES);
     ASSERT_EQ(result.exitCode, 0);
     auto logs = ReadLogs(cwd.Path());
     ASSERT_EQ(logs.size(), 1U);
     EXPECT_TRUE(logs[0].empty());
+}
+
+// /dev/null is neither a terminal nor a pipe: the adapter says so and ends instead of
+// waiting for a client that can never write.
+TEST(CommandLineLogTest, ConsoleThatCannotCarryDapEndsWithAnError)
+{
+    TempDir cwd;
+    auto result = RunProcess(FERRAND_BIN, {"--debuggertype=lldbapi"}, cwd.Path(), Stdio::DEV_NULL);
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_NE(result.exitCode, 0);
+    auto logs = ReadLogs(cwd.Path());
+    ASSERT_EQ(logs.size(), 1U);
+    bool loggedError = false;
+    for (const std::string& line : logs[0]) {
+        loggedError = loggedError || (line.find("[Error]") != std::string::npos &&
+                                         line.find("Channel - std: Initialize stdin error.") != std::string::npos);
+    }
+    EXPECT_TRUE(loggedError);
 }
 
 }  // namespace

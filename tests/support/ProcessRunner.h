@@ -12,8 +12,16 @@ struct ProcessResult {
     std::string errors;    // its standard error
 };
 
-// Runs program with args in cwd, standard input from /dev/null, and waits for it.
+enum class Stdio {
+    // Standard input from /dev/null, standard output to a file.
+    DEV_NULL,
+    // Standard input a pipe whose writing end is closed at once (end of input), standard
+    // output a pipe read to its end: what a DAP client gives an adapter that it starts.
+    CLOSED_PIPES,
+};
+
+// Runs program with args in cwd and waits for it.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& args,
-    const std::string& cwd);
+    const std::string& cwd, Stdio stdio = Stdio::DEV_NULL);
 
 }  // namespace Dap::Test

@@ -1,0 +1,231 @@
+#include "core/DebugSession.h"
+
+#include <chrono>
+#include <exception>
+
+#include "common/CommonUtils.h"
+#include "common/Log.h"
+#include "core/LogMask.h"
+#include "protocol/EventManager.h"
+#include "protocol/RequestManager.h"
+#include "protocol/ResponseManager.h"
+
+namespace Dap {
+namespace {
+
+constexpr auto IDLE_WAIT = std::chrono::milliseconds(5);
+
+// Sessions are numbered 1, 2, ..., 2147483646, 0, 1, ... in the order they are made.
+int32_t NextSessionId()
+{
+    static std::mutex mutex;
+    static int32_t counter = 1;
+    std::lock_guard<std::mutex> lock(mutex);
+    int32_t id = counter % 2147483647;
+    counter = id + 1;
+    return id;
+}
+
+// The frame text of a message: indent 4, UTF-8 unescaped. A value that is not valid
+// UTF-8 (program output, for example) is sent with the bad bytes replaced, not lost.
+std::string DumpForSending(const nlohmann::json& json)
+{
+    std::string text = CommonUtils::JsonDump(json);
+    if (text.empty()) {
+        LOGE("json dump string is empty, maybe some fields of json are illegal.");
+        text = json.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+    }
+    return text;
+}
+
+}  // namespace
+
+DebugSession::DebugSession(const std::shared_ptr<Channel>& channel, const std::shared_ptr<Debugger>& debugger,
+    const DebugOption& option)
+    : channel(channel), debugger(debugger), debugOption(option), sessionId(NextSessionId())
+{
+}
+
+void DebugSession::Init()
+{
+    debugger->messageHandler = shared_from_this();
+    channel->SetHandler(shared_from_this());
+}
+
+void DebugSession::SetSessionHandler(std::weak_ptr<SessionHandler> handler)
+{
+    std::lock_guard<std::mutex> lock(sessionHandlerMutex);
+    sessionHandler = std::move(handler);
+}
+
+std::shared_ptr<SessionHandler> DebugSession::LiveSessionHandler()
+{
+    std::lock_guard<std::mutex> lock(sessionHandlerMutex);
+    return sessionHandler.lock();
+}
+
+bool DebugSession::Start()
+{
+    RequestManager::GetInstance().Init();
+    ResponseManager::GetInstance().Init();
+    EventManager::GetInstance().Init();
+    debugger->Start();
+    isRunning = true;
+    if (debugOption.channelType == DebugOption::CHANNEL_STD) {
+        channelThread = CreateChannelThread(channel);
+        if (!channelThread->Start()) {
+            LOGE("Session start failed, the console channel could not be opened, sessionId = ", sessionId);
+            Stop();
+            return false;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> lock(exitMutex);
+        messageThreadEnded = false;
+    }
+    messageThread = std::make_unique<std::thread>(OnMessageBuffer, shared_from_this());
+    messageThread->detach();
+    LOGI("Session start, sessionId = ", sessionId);
+    return true;
+}
+
+void DebugSession::Stop()
+{
+    isRunning = false;
+    wakeCondition.notify_all();
+    {
+        std::unique_lock<std::mutex> lock(exitMutex);
+        exitCondition.wait_for(lock, std::chrono::milliseconds(stopWaitMs), [this] { return messageThreadEnded; });
+    }
+    channel->Close();
+    if (channelThread) {
+        channelThread->Stop();
+    }
+    debugger->Stop();
+    LOGI("Session stop, sessionId = ", sessionId);
+}
+
+void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
+{
+    LOGI("OnMessageThread start.");
+    while (session->isRunning) {
+        std::unique_ptr<Protocol::ProtocolMessage> message = session->messageBuffer.Pop();
+        if (message) {
+            session->Dispatch(std::move(message));
+            continue;
+        }
+        std::unique_lock<std::mutex> lock(session->wakeMutex);
+        session->wakeCondition.wait_for(lock, IDLE_WAIT);
+    }
+    {
+        std::lock_guard<std::mutex> lock(session->exitMutex);
+        session->messageThreadEnded = true;
+    }
+    session->exitCondition.notify_all();
+    LOGI("OnMessageThread eixted.");
+}
+
+// An exception out of the debugger must not end the process either; the request is
+// then left without an answer.
+void DebugSession::Dispatch(std::unique_ptr<Protocol::ProtocolMessage> message)
+{
+    try {
+        if (message->type == Protocol::MessageType::REQUEST) {
+            std::unique_ptr<Protocol::Request> request(dynamic_cast<Protocol::Request*>(message.get()));
+            if (!request) {
+                LOGE("Pop request, request is null.");
+                return;
+            }
+            message.release();
+            LOGI("Pop request, command = ", request->command, ", seq = ", request->seq);
+            if (debugger->OnDapRequest(std::move(request)) == -1) {
+                LOGE("Request is not supported.");
+            }
+        } else if (message->type == Protocol::MessageType::RESPONSE) {
+            std::unique_ptr<Protocol::Response> response(dynamic_cast<Protocol::Response*>(message.get()));
+            if (!response) {
+                LOGE("Pop response, response is null.");
+                return;
+            }
+            message.release();
+            LOGI("Pop response, command = ", response->command, ", seq = ", response->seq,
+                ", request_seq = ", response->request_seq);
+            debugger->OnDapResponse(std::move(response));
+        } else {
+            LOGE("Unidentified message type.");
+        }
+    } catch (const std::exception& e) {
+        LOGE("Message handling failed, what: ", e.what());
+    } catch (...) {
+        LOGE("Message handling failed.");
+    }
+}
+
+void DebugSession::SendJson(const std::optional<nlohmann::json>& json, const std::string& kind)
+{
+    if (!json) {
+        LOGE("JSON converted from ", kind, " has no value!");
+        return;
+    }
+    std::string text = DumpForSending(*json);
+    LOGI("send ", kind, ": \n", MaskPasswords(text));
+    std::string frame = GetContentLengthHeader(text) + text;
+    std::lock_guard<std::mutex> lock(sendMutex);
+    channel->Send(frame);
+}
+
+void DebugSession::OnDebuggerResponse(const Protocol::Response& response)
+{
+    SendJson(ResponseManager::GetInstance().ToJson(response), "response");
+}
+
+void DebugSession::OnDebuggerEvent(const Protocol::Event& event)
+{
+    SendJson(EventManager::GetInstance().ToJson(event), "event");
+}
+
+void DebugSession::OnDebuggerRequest(const Protocol::Request& request)
+{
+    SendJson(RequestManager::GetInstance().ToJson(request), "request");
+}
+
+void DebugSession::OnDebuggerError(const int& code, const std::string& message)
+{
+    LOGI("Error occurred: ", code, " , ", message);
+}
+
+void DebugSession::OnDebuggerExit(const int& exitCode)
+{
+    if (auto handler = LiveSessionHandler()) {
+        LOGI("DebugSession session ", sessionId, ": debugger exited, exit code is ", exitCode, ", session closed");
+        handler->OnSessionClosed(sessionId);
+    }
+}
+
+void DebugSession::OnChannelData(const int& channelId, const std::string& data)
+{
+    LOGI("channel ", channelId, " receive data: \n", MaskPasswords(data));
+    messageBuffer.Append(data);
+    wakeCondition.notify_all();
+}
+
+void DebugSession::OnChannelError(const int& channelId, int code, const std::string& message)
+{
+    if (code != 0) {
+        LOGE("channel ", channelId, ": ChannelError(", code, "): ", message);
+    } else {
+        LOGI("channel ", channelId, ": ChannelError(", code, "): ", message);
+    }
+}
+
+void DebugSession::OnChannelClose(const int& channelId)
+{
+    LOGI("DebugSession channel ", channelId, " closed");
+    Stop();
+    if (auto handler = LiveSessionHandler()) {
+        LOGI("DebugSession session ", sessionId, ": channel closed, session closed");
+        handler->OnSessionClosed(sessionId);
+    }
+}
+
+}  // namespace Dap
