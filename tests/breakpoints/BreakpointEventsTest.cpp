@@ -155,7 +155,11 @@ TEST(BreakpointDescriptionTest, AccessTypeOfAWatchpointDescription)
     const std::pair<const char*, std::optional<DataBreakpointAccessType>> cases[] = {
         {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = r", DataBreakpointAccessType::READ},
         {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = w", DataBreakpointAccessType::WRITE},
-        {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = m", DataBreakpointAccessType::READ_WRITE},
+        {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = m", DataBreakpointAccessType::WRITE},
+        {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = rw", DataBreakpointAccessType::READ_WRITE},
+        {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = r\n    declare @ 'a.c:2'",
+            DataBreakpointAccessType::READ},
+        {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = x", DataBreakpointAccessType::READ_WRITE},
         {"Watchpoint 1: addr = 0x7ffc size = 4 state = enabled type = ", std::nullopt},
         {"", std::nullopt},
     };

@@ -1,4 +1,5 @@
 #include "breakpoints/BreakpointFixture.h"
+#include "debugger/lldbapi/VariableReferenceStore.h"
 
 namespace Dap::Test {
 namespace {
@@ -101,6 +102,97 @@ TEST_F(DataBreakpointTest, EntriesThatCannotBeSetFailAlone)
     EXPECT_FALSE(response->breakpoints[4].message.value_or("").empty());
     std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
     EXPECT_EQ(debugger->dataBreakpoints, std::set<int>{static_cast<int>(*response->breakpoints[3].id)});
+}
+
+struct InfoCase {
+    const char* name;
+    const char* container;  // "" for the frame's locals
+    const char* variable;
+    const char* description;
+    const char* valuePath;  // the same variable as LLDB names it
+};
+
+class DataBreakpointInfoTest : public DataBreakpointTest, public testing::WithParamInterface<InfoCase> {
+protected:
+    // A reference to the locals of the stopped frame and, under it, one to the children of a
+    // local whose expression path is its name: what scopes and variables hand the client.
+    int64_t ReferenceTo(const std::string& container)
+    {
+        VariableReferenceStore& store = debugger->variableReferences;
+        const int64_t locals = store.GetChildReferenceId(0, "[Locals]");
+        store.SetReference(locals, LOCALS, TopFrame());
+        if (container.empty()) {
+            return locals;
+        }
+        const int64_t children = store.GetChildReferenceId(locals, container);
+        store.SetReference(children, CHILDREN, TopFrame().FindVariable(container.c_str()));
+        store.SetExpressionPath(children, container);
+        return children;
+    }
+
+    std::unique_ptr<Protocol::DataBreakpointInfoResponse> Info(const std::string& name,
+        std::optional<int64_t> reference)
+    {
+        auto request = std::make_unique<Protocol::DataBreakpointInfoRequest>();
+        request->arguments.name = name;
+        request->arguments.variablesReference = reference;
+        return Call<Protocol::DataBreakpointInfoResponse>(&LLDBApiDebugger::DataBreakpointInfo, std::move(request));
+    }
+};
+
+TEST_P(DataBreakpointInfoTest, AnswersTheAddressSizeAndPathOfTheVariable)
+{
+    RunToAfterLoop();
+    auto response = Info(GetParam().variable, ReferenceTo(GetParam().container));
+    ASSERT_TRUE(response);
+    ASSERT_TRUE(response->success) << response->message.value_or("");
+    EXPECT_EQ(response->dataId, DataIdOf(GetParam().valuePath));
+    EXPECT_EQ(response->description, GetParam().description);
+    EXPECT_EQ(response->accessTypes, (std::vector<DataBreakpointAccessType>{DataBreakpointAccessType::READ,
+                                         DataBreakpointAccessType::WRITE, DataBreakpointAccessType::READ_WRITE}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DataBreakpointInfoTest,
+    testing::Values(InfoCase{"local", "", "total", "total", "total"},
+        InfoCase{"structLocal", "", "point", "point", "point"},
+        InfoCase{"member", "point", "x", "point.x", "point.x"},
+        InfoCase{"element", "squares", "[2]", "squares[2]", "squares[2]"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Its answer is what setDataBreakpoints takes: the member gets a watchpoint of its own size.
+TEST_F(DataBreakpointInfoTest, DataIdOfAMemberSetsAWatchpointOnIt)
+{
+    RunToAfterLoop();
+    auto info = Info("y", ReferenceTo("point"));
+    ASSERT_TRUE(info && info->success);
+    auto response = SetDataBreakpoints({{.dataId = info->dataId, .accessType = DataBreakpointAccessType::WRITE}});
+    ASSERT_TRUE(response && response->breakpoints[0].verified);
+    lldb::SBWatchpoint watchpoint = debugger->sbTarget.GetWatchpointAtIndex(0);
+    EXPECT_EQ(watchpoint.GetWatchAddress(), TopFrame().GetValueForVariablePath("point.y").GetLoadAddress());
+    EXPECT_EQ(watchpoint.GetWatchSize(), 4u);
+}
+
+TEST_F(DataBreakpointInfoTest, UnknownVariableAndMissingFrameFail)
+{
+    Prepare();
+    auto withoutProcess = Info("total", std::nullopt);
+    ASSERT_TRUE(withoutProcess);
+    EXPECT_FALSE(withoutProcess->success);
+    EXPECT_EQ(withoutProcess->message, "The selected frame is invalid.");
+    SetBreakpointsAt({"after loop"});
+    Run();
+    ASSERT_TRUE(NextStop());
+    const std::pair<std::string, std::optional<int64_t>> unknown[] = {
+        {"nothing", ReferenceTo("")}, {"z", ReferenceTo("point")}, {"", ReferenceTo("point")}, {"nothing", 999999}};
+    for (const auto& [name, reference] : unknown) {
+        auto response = Info(name, reference);
+        ASSERT_TRUE(response);
+        EXPECT_FALSE(response->success) << name;
+        EXPECT_EQ(response->message, "Variable not found.") << name;
+    }
+    auto byName = Info("total", std::nullopt);
+    ASSERT_TRUE(byName && byName->success);
+    EXPECT_EQ(byName->dataId, DataIdOf("total"));
 }
 
 TEST_F(DataBreakpointTest, EmptyRequestDeletesEveryWatchpointAlsoConsoleOnes)

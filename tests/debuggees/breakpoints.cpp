@@ -25,8 +25,10 @@ int main()
 {
     int total = 0;
     Point point{1, 2};
+    int squares[5] = {};
     for (int i = 0; i < 5; ++i) {
-        total += Square(i);  // BREAK loop
+        squares[i] = Square(i);
+        total += squares[i];  // BREAK loop
     }
     point.y = 3;  // BREAK after loop
     point.x = total;

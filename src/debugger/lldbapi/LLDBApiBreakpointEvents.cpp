@@ -116,7 +116,9 @@ BreakpointType LLDBApiEventHandler::GetBreakpointClass(const std::string& descri
     return contains(EXCEPTION_BREAKPOINT_TEXT) ? EXCEPTION_BREAKPOINT : UNKNOWN_BREAKPOINT;
 }
 
-// A description without the type marker says nothing about the access type.
+// The word after the type marker: "r" read, "w" or "m" (LLDB's write watchpoints stop
+// when the value is modified) write, "rw", "rm" and the rest both. A description without
+// the marker says nothing about the access type.
 std::optional<Protocol::DataBreakpointAccessType> LLDBApiEventHandler::GetWatchpointAccessType(
     const std::string& description)
 {
@@ -124,14 +126,15 @@ std::optional<Protocol::DataBreakpointAccessType> LLDBApiEventHandler::GetWatchp
     if (marker == std::string::npos || marker + TYPE_MARKER.size() >= description.size()) {
         return std::nullopt;
     }
-    switch (description[marker + TYPE_MARKER.size()]) {
-        case 'r':
-            return Protocol::DataBreakpointAccessType::READ;
-        case 'w':
-            return Protocol::DataBreakpointAccessType::WRITE;
-        default:
-            return Protocol::DataBreakpointAccessType::READ_WRITE;
+    const size_t start = marker + TYPE_MARKER.size();
+    const std::string type = description.substr(start, description.find_first_of(" \n", start) - start);
+    if (type == "r") {
+        return Protocol::DataBreakpointAccessType::READ;
     }
+    if (type == "w" || type == "m") {
+        return Protocol::DataBreakpointAccessType::WRITE;
+    }
+    return Protocol::DataBreakpointAccessType::READ_WRITE;
 }
 
 std::string LLDBApiEventHandler::GetTextBetween(const std::string& text, const std::string& start,
