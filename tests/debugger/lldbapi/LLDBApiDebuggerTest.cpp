@@ -12,12 +12,19 @@ namespace {
 
 class LLDBApiDebuggerTest : public DebuggerFixture {};
 
+// A missing file and a request without "program" are both refused.
 TEST_F(LLDBApiDebuggerTest, AWrongProgramCannotBeLaunched)
 {
     ASSERT_TRUE(Initialize()->success);
-    auto response = Call<Protocol::LaunchResponse>(LaunchOf(dir.File("missing"), {}));
-    EXPECT_FALSE(response->success);
-    EXPECT_EQ(response->message, "LaunchRequest failed to create target.");
+    for (const std::optional<std::string>& program : {std::optional<std::string>(dir.File("missing")),
+             std::optional<std::string>()}) {
+        auto launch = LaunchOf("", {});
+        launch->arguments.program = program;
+        auto response = Call<Protocol::LaunchResponse>(std::move(launch));
+        EXPECT_FALSE(response->success);
+        EXPECT_EQ(response->message, "LaunchRequest failed to create target.");
+    }
+    EXPECT_EQ(handler->WaitFor<Protocol::InitializedEvent>(nullptr, 0, std::chrono::milliseconds(0)), nullptr);
 }
 
 TEST_F(LLDBApiDebuggerTest, DisconnectEndsTheDebuggeeAndReportsTheExitBeforeItsResponse)

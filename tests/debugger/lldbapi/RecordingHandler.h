@@ -33,13 +33,14 @@ public:
         exitCodes_.push_back({exitCode, messages_.size()});
     }
 
-    // The first message after position `from` that satisfies the predicate, waiting up to 30 s.
+    // The first message from position `from` on that satisfies the predicate, waiting up to the timeout.
     template <typename T>
-    std::shared_ptr<const T> WaitFor(const std::function<bool(const T&)>& predicate = nullptr, size_t from = 0)
+    std::shared_ptr<const T> WaitFor(const std::function<bool(const T&)>& predicate = nullptr, size_t from = 0,
+        std::chrono::milliseconds timeout = std::chrono::seconds(30))
     {
         std::unique_lock<std::mutex> lock(mutex_);
         std::shared_ptr<const T> found;
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+        changed_.wait_for(lock, timeout, [&] {
             for (size_t i = from; i < messages_.size() && !found; ++i) {
                 auto typed = std::dynamic_pointer_cast<const T>(messages_[i]);
                 if (typed && (!predicate || predicate(*typed))) {

@@ -47,7 +47,8 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
     lldb::SBDebugger sbDebugger = debugger->sbDebugger;
     lldb::SBTarget target =
         sbDebugger.CreateTarget(targetFileName, targetTriple, targetPlatformName, addDependentModules, targetError);
-    if (!target.IsValid()) {
+    // Without a file LLDB makes an empty target, which could never be launched.
+    if (!target.IsValid() || std::string(targetFileName).empty()) {
         if (targetError.GetCString() != nullptr) {
             LOGE("LaunchRequest failed to create target: ", targetError.GetCString());
         }
