@@ -40,6 +40,8 @@ void TimeTravelDebugManager::InitHandlerMaps()
         {Protocol::COMMAND_VARIABLES, RecordVariablesResponse}};
     getters = {{Protocol::COMMAND_THREADS, GetThreadsResponse}, {Protocol::COMMAND_STACK_TRACE, GetStackTraceResponse},
         {Protocol::COMMAND_SCOPES, GetScopesResponse}, {Protocol::COMMAND_VARIABLES, GetVariablesResponse}};
+    workStacks = {{reverseStepKey, &reverseStack}, {stepKey, &forwardStack}, {reverseBreakpointKey, &reverseStack},
+        {breakpointKey, &forwardStack}};
     recordPointTypes = RECORD_POINT_TYPES;
     handlersInitialized = true;
 }
@@ -137,7 +139,8 @@ void TimeTravelDebugManager::BuildWorkStack(const NodePtr& node)
         LOGI("Record point reason is not supported,the reason is: ", node->reasonName);
         return;
     }
-    if (reverseStack.empty() || reverseStack.back()->id != node->id) {
+    // Compared by identity: after 10000 stops a new node may carry the id of an old one.
+    if (reverseStack.empty() || reverseStack.back() != node) {
         AddNodeToWorkStack(reverseStack, forwardStack, node);
     }
 }

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "debugger/RecordNode.h"
 #include "debugger/RequestArgumentsContent.h"
 #include "protocol/ProtocolMessage.h"
+#include "protocol/RecordPoint.h"
 
 namespace Dap {
 
@@ -20,7 +22,10 @@ class LLDBApiDebugger;
 // switched on ("--ttd=1"), the inspection answers given at each stop, so that a
 // replay can answer the same requests later without running the debuggee.
 // Nodes are created on the LLDB listener thread and read on the message thread,
-// so the record is guarded by its own mutex.
+// so the record is guarded by its own mutex. The two work stacks, through which a
+// replay moves, are touched on the message thread only: reverseStack holds the
+// past up to the current node, forwardStack the future down to it; their shared
+// top is the current node.
 class TimeTravelDebugManager {
 public:
     using NodePtr = std::shared_ptr<RecordNode>;
@@ -54,6 +59,35 @@ public:
     static ResponsePtr GetScopesResponse(const NodePtr& node, const RequestArgumentsContent& content);
     static ResponsePtr GetVariablesResponse(const NodePtr& node, const RequestArgumentsContent& content);
 
+    // Replay.
+    void SetUndoMode(bool enabled);
+    bool IsUndoMode() const { return undoMode; }
+    void SelectWorkStack(const std::string& key, bool jump);
+    void AdjustWorkStack(std::vector<NodePtr>& source, std::vector<NodePtr>& destination, bool untilBreakpoint);
+    void AdjustReverseWorkStack(bool untilBreakpoint) { AdjustWorkStack(reverseStack, forwardStack, untilBreakpoint); }
+    void AdjustForwardWorkStack(bool untilBreakpoint) { AdjustWorkStack(forwardStack, reverseStack, untilBreakpoint); }
+    void AdjustUntilBreakpoint(std::vector<NodePtr>& source, std::vector<NodePtr>& destination);
+    static bool IsBreakpointReason(const std::string& name);
+    void ResetWorkStacks();
+    int32_t GetCurrentNodeId() const;
+    bool IsBoundaryReached() const { return !jumpMode && boundaryReached; }
+    void SetBoundaryReached(bool reached) { boundaryReached = reached; }
+    bool JumpToRecordPoint(int32_t recordPointId);
+    std::vector<Protocol::RecordPoint> GetRecordPoints() const;
+    void SetRecordPointFilters(const std::vector<std::string>& filters) { recordPointFilters = filters; }
+    ResponsePtr GetResponse(const std::string& command, const RequestArgumentsContent& content,
+        const std::vector<NodePtr>* stack) const;
+    // The stopped body of the current node, or none when nothing is stacked.
+    std::optional<Protocol::StoppedEventBody> GetCurrentNodeBody() const;
+
+    // Undo mode: which commands are answered how.
+    static bool IsDebugInfoCommand(const std::string& command);
+    static bool IsUndoAllowedCommand(const std::string& command);
+    static bool IsUndoEventCommand(const std::string& command);
+    static bool IsReverseCommand(const std::string& command);
+    ResponsePtr GetDebugInfoResponseInUndo(const RequestArgumentsContent& content, const std::string& command,
+        int32_t requestSeq);
+
     const std::map<std::string, Getter>& Getters() const { return getters; }
     std::vector<std::string> GetRecordPointTypes() const;
     // A copy of the record, oldest first.
@@ -64,18 +98,31 @@ public:
 private:
     NodePtr MakeNode(const Protocol::StoppedEventBody& body, const std::string& reasonName);
     NodePtr NewestNode() const;
+    void MoveOne(std::vector<NodePtr>& source, std::vector<NodePtr>& destination);
+    bool WalkBackToBreakpoint(std::vector<NodePtr>& source, std::vector<NodePtr>& destination);
+    uint32_t NextSeq() const;
 
     std::map<std::string, Recorder> recorders;
     std::map<std::string, Getter> getters;
+    std::map<std::string, std::vector<NodePtr>*> workStacks;
     std::vector<NodePtr> recordNodes;
     std::vector<NodePtr> reverseStack;
     std::vector<NodePtr> forwardStack;
     std::vector<std::string> recordPointTypes;
+    std::vector<std::string> recordPointFilters;
     mutable std::mutex initMutex;
     std::mutex nodeIdMutex;
     mutable std::mutex recordMutex;
     bool handlersInitialized = false;
+    bool undoMode = false;
+    bool boundaryReached = false;
+    bool jumpMode = false;
     int32_t nodeIdCounter = 0;
+    std::string workStackKey = "reverse step";
+    const std::string stepKey = "step";
+    const std::string reverseStepKey = "reverse step";
+    const std::string breakpointKey = "breakpoint";
+    const std::string reverseBreakpointKey = "reverse breakpoint";
     std::shared_ptr<LLDBApiDebugger> debugger;
 };
 
