@@ -8,6 +8,21 @@ using namespace Protocol;
 using namespace RequestReaders;
 using nlohmann::json;
 
+namespace {
+
+// Any non-null "arguments", of whatever JSON type, sets the memberless record.
+template <typename RequestT>
+std::unique_ptr<Request> ToMemberlessRequest(const json& message, const char* function, const char* baseInfoText)
+{
+    return Convert<RequestT>(message, function, baseInfoText, Required{}, [](RequestT& request, const json& message) {
+        if (IsPresent(message, "arguments")) {
+            request.arguments.emplace();
+        }
+    });
+}
+
+}  // namespace
+
 std::unique_ptr<Request> RequestManager::ToInitializeRequest(const json& message)
 {
     return Convert<InitializeRequest>(message, "ToInitializeRequest",
@@ -34,24 +49,14 @@ std::unique_ptr<Request> RequestManager::ToInitializeRequest(const json& message
 
 std::unique_ptr<Request> RequestManager::ToConfigurationDoneRequest(const json& message)
 {
-    return Convert<ConfigurationDoneRequest>(message, "ToConfigurationDoneRequest",
-        "SetRequestBaseInfo error in ToConfigurationDoneRequest, json is:", Required{},
-        [](ConfigurationDoneRequest& request, const json& message) {
-            if (IsPresent(message, "arguments")) {
-                request.arguments.emplace();
-            }
-        });
+    return ToMemberlessRequest<ConfigurationDoneRequest>(message, "ToConfigurationDoneRequest",
+        "SetRequestBaseInfo error in ToConfigurationDoneRequest, json is:");
 }
 
 std::unique_ptr<Request> RequestManager::ToRestartRequest(const json& message)
 {
-    return Convert<RestartRequest>(message, "ToRestartRequest",
-        "SetRequestBaseInfo error in ToRestartRequest, json is:", Required{},
-        [](RestartRequest& request, const json& message) {
-            if (IsPresent(message, "arguments")) {
-                request.arguments.emplace();
-            }
-        });
+    return ToMemberlessRequest<RestartRequest>(message, "ToRestartRequest",
+        "SetRequestBaseInfo error in ToRestartRequest, json is:");
 }
 
 // Any non-null "arguments" sets the record; only an object's keys are read.

@@ -8,13 +8,6 @@ namespace {
 
 using namespace Protocol;
 
-Source SourceAt(const std::string& path)
-{
-    Source source;
-    source.path = path;
-    return source;
-}
-
 TEST(RequestBreakpointTest, SetBreakpointsConverts)
 {
     const json full = {{"source", {{"path", "/a.c"}}},
@@ -24,18 +17,19 @@ TEST(RequestBreakpointTest, SetBreakpointsConverts)
                 {{"line", 9}}}},
         {"lines", {3, 9}}, {"sourceModified", false}};
     SetBreakpointsArguments expected{SourceAt("/a.c"),
-        std::vector<SourceBreakpoint>{{3, 2, "i > 1", "3", "x={x}", true}, {9}}, std::vector<int64_t>{3, 9}, false};
+        std::vector<SourceBreakpoint>{{3, 2, "i > 1", "3", "x={x}", true}, {.line = 9}}, std::vector<int64_t>{3, 9}, false};
     RunConvertRows({
         Gives<SetBreakpointsRequest>("setBreakpoints all", Message("setBreakpoints", full), expected),
         Gives<SetBreakpointsRequest>("setBreakpoints empty list",
             Message("setBreakpoints", {{"source", {{"path", "/a.c"}}}, {"breakpoints", json::array()}}),
-            SetBreakpointsArguments{SourceAt("/a.c"), std::vector<SourceBreakpoint>{}}),
+            SetBreakpointsArguments{.source = SourceAt("/a.c"), .breakpoints = std::vector<SourceBreakpoint>{}}),
         Gives<SetBreakpointsRequest>("setBreakpoints no list", Message("setBreakpoints", {{"source", {{"path", "/a.c"}}}}),
-            SetBreakpointsArguments{SourceAt("/a.c")}),
+            SetBreakpointsArguments{.source = SourceAt("/a.c")}),
         Gives<SetBreakpointsRequest>("setBreakpoints object list",
             Message("setBreakpoints",
                 {{"source", {{"path", "/a.c"}}}, {"breakpoints", {{"b", {{"line", 2}}}, {"a", {{"line", 1}}}}}}),
-            SetBreakpointsArguments{SourceAt("/a.c"), std::vector<SourceBreakpoint>{{1}, {2}}}),
+            SetBreakpointsArguments{
+                .source = SourceAt("/a.c"), .breakpoints = std::vector<SourceBreakpoint>{{.line = 1}, {.line = 2}}}),
     });
 }
 
@@ -67,13 +61,13 @@ TEST(RequestBreakpointTest, FunctionDataAndInstructionBreakpointsConvert)
                 {{"breakpoints",
                     {{{"dataId", "d"}, {"accessType", "readWrite"}, {"condition", "c"}, {"hitCondition", "h"}},
                         {{"dataId", "e"}}}}}),
-            SetDataBreakpointsArguments{{{"d", DataBreakpointAccessType::READ_WRITE, "c", "h"}, {"e"}}}),
+            SetDataBreakpointsArguments{{{"d", DataBreakpointAccessType::READ_WRITE, "c", "h"}, {.dataId = "e"}}}),
         Gives<SetInstructionBreakpointsRequest>("instruction",
             Message("setInstructionBreakpoints",
                 {{"breakpoints",
                     {{{"instructionReference", "0x10"}, {"offset", -4}, {"condition", "c"}, {"hitCondition", "h"}},
                         {{"instructionReference", "0x20"}}}}}),
-            SetInstructionBreakpointsArguments{{{"0x10", -4, "c", "h"}, {"0x20"}}}),
+            SetInstructionBreakpointsArguments{{{"0x10", -4, "c", "h"}, {.instructionReference = "0x20"}}}),
     });
 }
 
@@ -81,12 +75,12 @@ TEST(RequestBreakpointTest, ExceptionBreakpointsConvert)
 {
     const json options = {{{"breakMode", "always"}, {"path", {{{"names", {"a", "b"}}, {"negate", true}}}}},
         {{"breakMode", "sometimes"}}};
-    SetExceptionBreakpointsArguments full{{"throw", "catch"}, std::vector<ExceptionFilterOptions>{{"throw", "x > 1"}, {"catch"}},
+    SetExceptionBreakpointsArguments full{{"throw", "catch"}, std::vector<ExceptionFilterOptions>{{"throw", "x > 1"}, {.filterId = "catch"}},
         std::vector<ExceptionOptions>{{ExceptionBreakMode::ALWAYS, std::vector<ExceptionPathSegment>{{{"a", "b"}, true}}},
-            {ExceptionBreakMode::NEVER}}};
+            {.breakMode = ExceptionBreakMode::NEVER}}};
     RunConvertRows({
         Gives<SetExceptionBreakpointsRequest>("exception one filter",
-            Message("setExceptionBreakpoints", {{"filters", {"throw"}}}), SetExceptionBreakpointsArguments{{"throw"}}),
+            Message("setExceptionBreakpoints", {{"filters", {"throw"}}}), SetExceptionBreakpointsArguments{.filters = {"throw"}}),
         Gives<SetExceptionBreakpointsRequest>("exception empty object",
             Message("setExceptionBreakpoints", {{"filters", json::object()}}), SetExceptionBreakpointsArguments{}),
         Gives<SetExceptionBreakpointsRequest>("exception all",

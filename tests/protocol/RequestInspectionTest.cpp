@@ -67,7 +67,7 @@ TEST(RequestInspectionTest, TheThreeVariablesCommandsReadTheSameArguments)
         Gives<VariablesExpandRequest>("variablesExpand sparse", Message("variablesExpand", sparseJson), sparse),
         Gives<PreVariablesRequest>("preVariables sparse", Message("preVariables", sparseJson), sparse),
         Gives<VariablesRequest>("variables minimal", Message("variables", {{"variablesReference", 7}}),
-            VariablesArguments{7}),
+            VariablesArguments{.variablesReference = 7}),
     });
 }
 
@@ -92,7 +92,7 @@ TEST(RequestInspectionTest, SetVariableEvaluateAndConsoleConvert)
         Gives<EvaluateRequest>("evaluate null hex", Message("evaluate", {{"expression", "a"}, {"format", {{"hex", nullptr}}}}),
             EvaluateArguments{"a", std::nullopt, std::nullopt, Hex(std::nullopt)}),
         Gives<EvaluateRequest>("evaluate format text", Message("evaluate", {{"expression", "a"}, {"format", "hex"}}),
-            EvaluateArguments{"a"}),
+            EvaluateArguments{.expression = "a"}),
         Gives<DebugInConsoleRequest>("debugInConsole empty", Message("debugInConsole", {{"debugCommand", ""}}),
             DebugInConsoleArguments{""}),
         Gives<DebugInConsoleRequest>("debugInConsole", Message("debugInConsole", {{"debugCommand", "bt"}}),

@@ -10,13 +10,6 @@ namespace {
 
 using namespace Protocol;
 
-Source SourceAt(const std::string& path)
-{
-    Source source;
-    source.path = path;
-    return source;
-}
-
 TEST(RequestLifecycleTest, InitializeReadsEveryKey)
 {
     const json arguments = {{"adapterID", "ferrand"}, {"clientID", "ide"}, {"clientName", "IDE"}, {"locale", "en"},

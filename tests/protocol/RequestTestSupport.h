@@ -12,6 +12,9 @@
 #include "common/CommonUtilsLogLines.h"
 #include "protocol/RequestManager.h"
 
+// The expected records of the tables name only the members a row sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 // Shared by the request conversion tests: building request messages, converting them
 // through the one RequestManager, and finding the ERROR line a failure writes.
 namespace Dap::Test {
@@ -66,6 +69,13 @@ inline std::size_t CountLogged(const std::string& function, const std::string& t
     return CountLogged(function, text + logged.dump());
 }
 
+
+inline Protocol::Source SourceAt(const std::string& path)
+{
+    Protocol::Source source;
+    source.path = path;
+    return source;
+}
 
 // A body that converts, and what the request must then hold.
 struct ConvertRow {
