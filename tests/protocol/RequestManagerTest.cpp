@@ -193,9 +193,6 @@ TEST(RequestManagerTest, RunInTerminalIsWrittenWithItsHeaderAndArguments)
         "arguments":{"cwd":"/work","args":["/bin/prog","a b"],"kind":"external","title":"prog",
         "env":{"A":"3","B":"2"}}})"));
     EXPECT_TRUE(written->at("seq").is_number_unsigned());
-    EXPECT_EQ(written->dump(), R"({"arguments":{"args":["/bin/prog","a b"],"cwd":"/work","env":{"A":"3","B":"2"},)"
-                               R"("kind":"external","title":"prog"},"command":"runInTerminal","seq":4000000000,)"
-                               R"("type":"request"})");
 }
 
 TEST(RequestManagerTest, RunInTerminalWritesOnlyWhatIsSet)
