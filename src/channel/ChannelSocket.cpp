@@ -32,6 +32,19 @@ std::shared_ptr<ChannelSocket> CreateAcceptedChannelSocket(uv_stream_t* serverSt
     return std::make_shared<ChannelSocket>(serverStream);
 }
 
+void ChannelSocket::Send(const std::string& data)
+{
+    StreamChannel::Send(data);
+    if (sendHook) {
+        sendHook();
+    }
+}
+
+void ChannelSocket::SetSendHook(std::function<void()> hook)
+{
+    sendHook = std::move(hook);
+}
+
 int ChannelSocket::InitStream(uv_loop_t* loop)
 {
     return uv_tcp_init(loop, &stream.tcp);

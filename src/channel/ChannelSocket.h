@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,11 @@ public:
     ChannelSocket(const std::string& address, const int& port);
     explicit ChannelSocket(uv_stream_t* serverStream);
 
+    void Send(const std::string& data) override;
+    // Called on the sending thread each time a Send has returned, its bytes written or
+    // dropped. Set before the channel is shared with senders.
+    void SetSendHook(std::function<void()> hook);
+
 protected:
     int InitStream(uv_loop_t* loop) override;
     bool ConnectOutgoing() override;
@@ -22,6 +28,7 @@ protected:
 private:
     std::string address;
     int port = 0;
+    std::function<void()> sendHook;
 };
 
 std::shared_ptr<ChannelSocket> CreateChannelSocket(const std::string& address, const int& port);
