@@ -211,7 +211,9 @@ void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Proto
         reported.message = message->second;
     }
     const std::string path = reported.source->path.value_or("");
-    if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT) {
+    // An event handled after a request already deleted its breakpoint records nothing.
+    const bool exists = debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(id)).IsValid();
+    if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT && exists) {
         RecordBreakpoint(breakpointClass, path, name, id, reported.instructionReference.value_or(""));
     } else if (reason == EventReason::REMOVED && kind != UNKNOWN_BREAKPOINT) {
         ForgetBreakpoint(breakpointClass, id);
