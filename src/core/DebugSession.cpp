@@ -103,6 +103,7 @@ void DebugSession::Stop()
     }
     debugger->Stop();
     LOGI("Session stop, sessionId = ", sessionId);
+    hasStopped = true;
 }
 
 void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
@@ -117,12 +118,13 @@ void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
         std::unique_lock<std::mutex> lock(session->wakeMutex);
         session->wakeCondition.wait_for(lock, IDLE_WAIT);
     }
+    // Logged before the end is signalled: once Stop has seen it, the program may end.
+    LOGI("OnMessageThread eixted.");
     {
         std::lock_guard<std::mutex> lock(session->exitMutex);
         session->messageThreadEnded = true;
     }
     session->exitCondition.notify_all();
-    LOGI("OnMessageThread eixted.");
 }
 
 // An exception out of the debugger must not end the process either; the request is

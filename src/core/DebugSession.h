@@ -50,6 +50,10 @@ public:
     void OnChannelClose(const int& channelId) override;
 
     int GetSessionId() const { return sessionId; }
+    // True once a Stop has run to its end. isRunning is cleared at the start of Stop, for
+    // the message thread; whoever ends the process waits for this instead, so that no
+    // thread of the session still works while the process-wide services are torn down.
+    bool HasStopped() const { return hasStopped; }
 
     std::atomic<bool> isRunning{false};
 
@@ -74,6 +78,7 @@ private:
     std::mutex exitMutex;
     std::condition_variable exitCondition;
     bool messageThreadEnded = true;
+    std::atomic<bool> hasStopped{false};
     const int stopWaitMs = 3000;
 };
 

@@ -45,7 +45,7 @@ int RunConsoleMode(const Dap::DebugOption& option)
         LOGE("ERROR: standard input and output cannot be used as a DAP console, exit.");
         return EXIT_NO_CONSOLE;
     }
-    while (session->isRunning) {
+    while (!session->HasStopped()) {
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
     return 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -37,6 +38,9 @@ public:
         if (pid == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
+            // LLDB's embedded Python and the adapter's process-wide services are never
+            // freed; a sanitizer build must not turn that into a failing exit code.
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
             std::string logPath = "--logpath=" + logDir;
             execl(FERRAND_BIN, FERRAND_BIN, "--debuggertype=lldbapi", logPath.c_str(), static_cast<char*>(nullptr));
             _exit(127);

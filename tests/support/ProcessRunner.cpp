@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -48,6 +49,9 @@ struct ChildStdio {
         dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
         _exit(127);
     }
+    // LLDB's embedded Python and ferrand's process-wide services are never freed; a
+    // sanitizer build must not turn that into a failing exit code.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const std::string& arg : args) {
