@@ -13,6 +13,7 @@
 #include "common/DumpUtils.h"
 #include "common/Log.h"
 #include "core/DebugSession.h"
+#include "core/SocketServer.h"
 #include "debugger/DebuggerFactory.h"
 
 namespace {
@@ -51,6 +52,28 @@ int RunConsoleMode(const Dap::DebugOption& option)
     return 0;
 }
 
+// A TCP server on the option's host and port that serves one client: the run ends once
+// a session has been served and none is left. A port that cannot be listened on ends
+// the run at once with -1; the server has logged why.
+int RunSocketMode(const Dap::DebugOption& option)
+{
+    auto server = std::make_shared<Dap::SocketServer>(option);
+    server->Init();
+    if (!server->Start()) {
+        return EXIT_REJECTED;
+    }
+    while (server->IsRunning()) {
+        if (option.multiSession == 0 && Dap::SocketServer::sessionAccepted && !server->HasSessions()) {
+            break;
+        }
+        std::this_thread::sleep_for(POLL_INTERVAL);
+    }
+    // Closes the connections, whose sessions stop, so that no session thread still works
+    // while the process ends.
+    server->Stop();
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -64,6 +87,9 @@ int main(int argc, char* argv[])
     PrepareProcess(option);
     if (option.channelType == Dap::DebugOption::CHANNEL_STD) {
         return RunConsoleMode(option);
+    }
+    if (option.channelType == Dap::DebugOption::CHANNEL_SOCKET) {
+        return RunSocketMode(option);
     }
     return 0;
 }
