@@ -19,7 +19,7 @@ const std::string LINE_MARKER = "line =";
 const std::string NAME_MARKER = "name = '";
 const std::string ADDRESS_MARKER = "address =";
 const std::string TYPE_MARKER = "type = ";
-const std::string WATCHPOINT_SPEC_MARKER = "watchpoint spec = '";
+const std::string WATCHPOINT_EXPRESSION_MARKER = "watchpoint spec = '";
 const std::string EXCEPTION_BREAKPOINT_TEXT = "Exception breakpoint";
 const std::string SOURCE_BREAKPOINT_TEXT = "Breakpoint";
 const std::string FUNCTION_BREAKPOINT_TEXT = "Function Breakpoint";
@@ -323,9 +323,9 @@ void LLDBApiEventHandler::CreateBreakpointFromWatchpoint(lldb::SBWatchpoint& wat
     }
     body.hitCount = watchpoint.GetHitCount();
     body.ignoreCount = watchpoint.GetIgnoreCount();
-    const std::string spec = GetTextBetween(description, WATCHPOINT_SPEC_MARKER, "'");
-    if (!spec.empty()) {
-        body.description = spec;
+    const std::string watched = GetTextBetween(description, WATCHPOINT_EXPRESSION_MARKER, "'");
+    if (!watched.empty()) {
+        body.description = watched;
     }
 }
 

@@ -13,6 +13,8 @@
 #include "common/Log.h"
 #include "debugger/Debugger.h"
 #include "debugger/DebuggerSettings.h"
+#include "debugger/RequestArgumentsContent.h"
+#include "debugger/lldbapi/VariableReferenceStore.h"
 #include "protocol/LifecycleResponses.h"
 
 namespace Dap {
@@ -57,12 +59,38 @@ public:
     virtual ResponsePtr StepIn(RequestPtr request);
     virtual ResponsePtr StepOut(RequestPtr request);
     virtual ResponsePtr Threads(RequestPtr request);
+    virtual ResponsePtr DebugInConsole(RequestPtr request);
+    virtual ResponsePtr StackTrace(RequestPtr request);
+    virtual ResponsePtr Scopes(RequestPtr request);
+    virtual ResponsePtr Variables(RequestPtr request);
+    virtual ResponsePtr Evaluate(RequestPtr request);
+    virtual ResponsePtr SetVariable(RequestPtr request);
+    virtual ResponsePtr ReadMemory(RequestPtr request);
+    virtual ResponsePtr WriteMemory(RequestPtr request);
+    virtual ResponsePtr SetExecutionPoint(RequestPtr request);
+    virtual ResponsePtr SetBreakpoints(RequestPtr request);
+    virtual ResponsePtr SetFunctionBreakpoints(RequestPtr request);
+    virtual ResponsePtr SetExceptionBreakpoints(RequestPtr request);
+    virtual ResponsePtr DataBreakpointInfo(RequestPtr request);
+    virtual ResponsePtr SetDataBreakpoints(RequestPtr request);
+    virtual ResponsePtr SetInstructionBreakpoints(RequestPtr request);
+    virtual ResponsePtr Undo(RequestPtr request);
+    virtual ResponsePtr ReverseStepOver(RequestPtr request);
+    virtual ResponsePtr ReverseContinue(RequestPtr request);
+    virtual ResponsePtr GotoRecordPoint(RequestPtr request);
+    virtual ResponsePtr RecordPoints(RequestPtr request);
 
     // Runs one LLDB command line; true when the interpreter ran it, whatever its own verdict.
     bool ExecCommand(const std::string& command, std::string& output, bool& succeeded);
     bool ExecCommand(const std::string& command);
 
     ResponsePtr OnDapRequestInNormal(RequestPtr request, const std::string& command, int requestSeq);
+    ResponsePtr OnDapRequestInUndo(RequestPtr request, const std::string& command, int requestSeq);
+    void SendUndoEvent(const std::string& command);
+    // Undo mode: answers from the record, or the command's own operation and then
+    // the undo event of a move. Nothing is recorded.
+    void DispatchInUndo(RequestPtr request, const RequestArgumentsContent& content, const std::string& command,
+        int requestSeq);
     BreakpointType GetBreakpointType(int id);
 
     template <typename T>
@@ -101,6 +129,8 @@ public:
     lldb::SBDebugger sbDebugger;
     lldb::SBTarget sbTarget;
     lldb::SBListener sbListener;
+    // Frames, scopes and values named to the client during the current stop.
+    VariableReferenceStore variableReferences;
     std::shared_ptr<LLDBApiEventHandler> eventHandler;
     // LLDB breakpoint ids by what they were created for. The listener thread reads
     // them while the breakpoint requests change them, so each is used under its lock.

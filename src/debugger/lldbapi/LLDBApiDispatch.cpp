@@ -4,6 +4,18 @@
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/handler/InitializeApiHandler.h"
 #include "debugger/lldbapi/handler/LaunchApiHandler.h"
+#include "debugger/lldbapi/handler/TimeTravelApiHandlers.h"
+#include "debugger/lldbapi/handler/EvaluateApiHandler.h"
+#include "debugger/lldbapi/handler/ScopesApiHandler.h"
+#include "debugger/lldbapi/handler/SetVariableApiHandler.h"
+#include "debugger/lldbapi/handler/StackTraceApiHandler.h"
+#include "debugger/lldbapi/handler/VariablesApiHandler.h"
+#include "debugger/lldbapi/handler/DataBreakpointInfoApiHandler.h"
+#include "debugger/lldbapi/handler/SetBreakpointsApiHandler.h"
+#include "debugger/lldbapi/handler/SetDataBreakpointsApiHandler.h"
+#include "debugger/lldbapi/handler/SetExceptionBreakpointsApiHandler.h"
+#include "debugger/lldbapi/handler/SetFunctionBreakpointsApiHandler.h"
+#include "debugger/lldbapi/handler/SetInstructionBreakpointsApiHandler.h"
 #include "protocol/ProtocolConstants.h"
 
 namespace Dap {
@@ -22,6 +34,26 @@ void LLDBApiDebugger::InitRequestHandlers()
         {Protocol::COMMAND_STEP_IN, &LLDBApiDebugger::StepIn},
         {Protocol::COMMAND_STEP_OUT, &LLDBApiDebugger::StepOut},
         {Protocol::COMMAND_THREADS, &LLDBApiDebugger::Threads},
+        {Protocol::COMMAND_DEBUG_IN_CONSOLE, &LLDBApiDebugger::DebugInConsole},
+        {Protocol::COMMAND_STACK_TRACE, &LLDBApiDebugger::StackTrace},
+        {Protocol::COMMAND_SCOPES, &LLDBApiDebugger::Scopes},
+        {Protocol::COMMAND_VARIABLES, &LLDBApiDebugger::Variables},
+        {Protocol::COMMAND_EVALUATE, &LLDBApiDebugger::Evaluate},
+        {Protocol::COMMAND_SET_VARIABLE, &LLDBApiDebugger::SetVariable},
+        {Protocol::COMMAND_READ_MEMORY, &LLDBApiDebugger::ReadMemory},
+        {Protocol::COMMAND_WRITE_MEMORY, &LLDBApiDebugger::WriteMemory},
+        {Protocol::COMMAND_SET_EXECUTION_POINT, &LLDBApiDebugger::SetExecutionPoint},
+        {Protocol::COMMAND_SET_BREAKPOINTS, &LLDBApiDebugger::SetBreakpoints},
+        {Protocol::COMMAND_SET_FUNCTION_BREAKPOINTS, &LLDBApiDebugger::SetFunctionBreakpoints},
+        {Protocol::COMMAND_SET_EXCEPTION_BREAKPOINTS, &LLDBApiDebugger::SetExceptionBreakpoints},
+        {Protocol::COMMAND_DATA_BREAKPOINT_INFO, &LLDBApiDebugger::DataBreakpointInfo},
+        {Protocol::COMMAND_SET_DATA_BREAKPOINTS, &LLDBApiDebugger::SetDataBreakpoints},
+        {Protocol::COMMAND_SET_INSTRUCTION_BREAKPOINTS, &LLDBApiDebugger::SetInstructionBreakpoints},
+        {Protocol::COMMAND_UNDO, &LLDBApiDebugger::Undo},
+        {Protocol::COMMAND_REVERSE_STEP_OVER, &LLDBApiDebugger::ReverseStepOver},
+        {Protocol::COMMAND_REVERSE_CONTINUE, &LLDBApiDebugger::ReverseContinue},
+        {Protocol::COMMAND_GOTO_RECORD_POINT, &LLDBApiDebugger::GotoRecordPoint},
+        {Protocol::COMMAND_RECORD_POINTS, &LLDBApiDebugger::RecordPoints},
     };
     requestHandlers.clear();
     for (const auto& [command, operation] : operations) {
@@ -50,6 +82,10 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
     const std::string command = request->command;
     const int requestSeq = static_cast<int>(request->seq);
     RequestArgumentsContent content = TimeTravelDebugManager::BuildRequestArgumentsContent(*request);
+    if (timeTravelManager && timeTravelManager->IsUndoMode()) {
+        DispatchInUndo(std::move(request), content, command, requestSeq);
+        return 0;
+    }
     ResponsePtr response = OnDapRequestInNormal(std::move(request), command, requestSeq);
     if (response) {
         SendResponse(*response);
@@ -62,8 +98,14 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
 }
 
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::OnDapRequestInNormal(RequestPtr request, const std::string& command,
-    int)
+    int requestSeq)
 {
+    if (TimeTravelDebugManager::IsReverseCommand(command)) {
+        auto refusal = std::make_unique<Protocol::ErrorResponse>();
+        ResponsePtr response = CompleteFailureResponse(refusal, "unsupported in normal debug mode", requestSeq);
+        LOGI("This command is not supported in normal debug mode, command = ", command);
+        return response;
+    }
     return requestHandlers.at(command)(std::move(request));
 }
 
@@ -103,6 +145,86 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Launch(RequestPtr request)
 {
     auto handler = std::make_shared<LaunchApiHandler>(shared_from_this());
     return handler->HandleRequest(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Undo(RequestPtr request)
+{
+    return RunHandler<UndoApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ReverseStepOver(RequestPtr request)
+{
+    return RunHandler<ReverseStepOverApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ReverseContinue(RequestPtr request)
+{
+    return RunHandler<ReverseContinueApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::GotoRecordPoint(RequestPtr request)
+{
+    return RunHandler<GotoRecordPointApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::RecordPoints(RequestPtr request)
+{
+    return RunHandler<RecordPointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetBreakpoints(RequestPtr request)
+{
+    return RunHandler<SetBreakpointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetFunctionBreakpoints(RequestPtr request)
+{
+    return RunHandler<SetFunctionBreakpointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetExceptionBreakpoints(RequestPtr request)
+{
+    return RunHandler<SetExceptionBreakpointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::DataBreakpointInfo(RequestPtr request)
+{
+    return RunHandler<DataBreakpointInfoApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetDataBreakpoints(RequestPtr request)
+{
+    return RunHandler<SetDataBreakpointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetInstructionBreakpoints(RequestPtr request)
+{
+    return RunHandler<SetInstructionBreakpointsApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StackTrace(RequestPtr request)
+{
+    return RunHandler<StackTraceApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Scopes(RequestPtr request)
+{
+    return RunHandler<ScopesApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Variables(RequestPtr request)
+{
+    return RunHandler<VariablesApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Evaluate(RequestPtr request)
+{
+    return RunHandler<EvaluateApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetVariable(RequestPtr request)
+{
+    return RunHandler<SetVariableApiHandler>(std::move(request));
 }
 
 BreakpointType LLDBApiDebugger::GetBreakpointType(int id)

@@ -2,6 +2,7 @@
 // asynchronously: these calls return at once and the listener reports the
 // resulting runs and stops as events.
 #include "common/CommonUtils.h"
+#include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "protocol/ExecutionRequests.h"
 #include "protocol/ExecutionResponses.h"
@@ -71,6 +72,12 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
                 return lldb::SBError();
             }
             response.allThreadsContinued = true;
+            // A replay moves to the next recorded breakpoint stop; the debuggee stays put.
+            if (timeTravelManager && timeTravelManager->IsUndoMode()) {
+                timeTravelManager->SelectWorkStack("breakpoint", false);
+                return lldb::SBError();
+            }
+            variableReferences.Clear();
             return sbTarget.GetProcess().Continue();
         });
 }
@@ -115,6 +122,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& reque
                 refusal = "ERROR: Invalid thread id.";
                 return error;
             }
+            variableReferences.Clear();
             step(typed, thread, error);
             return error;
         });
@@ -122,6 +130,14 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& reque
 
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Next(RequestPtr request)
 {
+    // A replay moves to the next recorded stop, whatever thread the request names.
+    if (timeTravelManager && timeTravelManager->IsUndoMode()) {
+        return Execute<Protocol::NextRequest, Protocol::NextResponse>(request, "NextRequest", "",
+            [this](const auto&, auto&, std::string&) {
+                timeTravelManager->SelectWorkStack("step", false);
+                return lldb::SBError();
+            });
+    }
     return StepThread<Protocol::NextRequest, Protocol::NextResponse>(request, "NextRequest",
         [this](const auto& typed, lldb::SBThread& thread, lldb::SBError& error) {
             if (StepsByInstruction(typed.arguments.granularity, settings.steppingMode, thread)) {

@@ -1,0 +1,76 @@
+#include "debugger/lldbapi/handler/EvaluateApiHandler.h"
+
+#include "common/CommonUtils.h"
+#include "debugger/lldbapi/FindValueInFrame.h"
+#include "debugger/lldbapi/ValueDescription.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+
+namespace Dap {
+namespace {
+
+constexpr int64_t SELECTED_FRAME = -1;
+constexpr int ADDRESS_DIGITS = 16;
+
+}  // namespace
+
+// Hover, watch, repl and clipboard evaluations are served alike. The lookup runs
+// with the language formatters off so that a name resolves to the variable itself.
+LLDBApiDebugger::ResponsePtr EvaluateApiHandler::HandleRequest(RequestPtr taken)
+{
+    const auto* evaluate = TakeRequest<Protocol::EvaluateRequest>(std::move(taken));
+    if (evaluate == nullptr) {
+        return Fail<Protocol::EvaluateResponse>("ERROR: EvaluateRequest Pointer conversion failed.");
+    }
+    const std::string& expression = evaluate->arguments.expression;
+    lldb::SBFrame frame = FindFrame(evaluate->arguments.frameId);
+    if (!frame.IsValid()) {
+        return Fail<Protocol::EvaluateResponse>("ERROR: Invalid frameId.");
+    }
+    EnableLanguageCategory(*debugger, false);
+    lldb::SBValue value = FindValueInFrame(frame, expression);
+    RestoreLanguageCategory(*debugger);
+    std::string text;
+    if (!ValueDescription(value, debugger).GetValueDescription(text)) {
+        return Fail<Protocol::EvaluateResponse>(text);
+    }
+    return GenerateValueEvaluateResponse(value, expression, text);
+}
+
+// A stored id names its frame (a scope's reference serves for its frame); an id
+// whose record holds a value has no frame and is refused like an unknown one.
+lldb::SBFrame EvaluateApiHandler::FindFrame(const std::optional<int64_t>& frameId) const
+{
+    if (frameId && *frameId != SELECTED_FRAME) {
+        return debugger->variableReferences.FindReference(*frameId).Frame();
+    }
+    return debugger->sbTarget.GetProcess().GetSelectedThread().GetSelectedFrame();
+}
+
+// The same expression gets the same reference while the debuggee stays stopped.
+LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(lldb::SBValue value,
+    const std::string& expression, const std::string& text)
+{
+    auto response = std::make_unique<Protocol::EvaluateResponse>();
+    response->result = text;
+    const char* typeName = value.GetType().GetName();
+    response->type = typeName != nullptr ? typeName : "";
+    if (const uint32_t children = value.GetNumChildren(); children > 0) {
+        VariableReferenceStore& store = debugger->variableReferences;
+        const int64_t reference = store.GetChildReferenceId(0, expression);
+        response->variablesReference = static_cast<int32_t>(reference);
+        store.SetExpressionPath(reference, expression);
+        store.SetReference(reference, CHILDREN, value);
+        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
+                                                                       : response->namedVariables;
+        counted = children;
+    }
+    if (value.GetType().IsPointerType()) {
+        const char* address = value.GetValue();
+        response->memoryReference = address != nullptr ? address : "";
+    }
+    response->memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
+    return Succeed(std::move(response));
+}
+
+}  // namespace Dap

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
+
+namespace Dap {
+
+// "evaluate": a name of the frame's variables, or else an expression for LLDB,
+// answered with its text, type, address and, when it has children, a reference
+// through which the client expands it.
+class EvaluateApiHandler : public RequestApiHandlerBase {
+public:
+    using RequestApiHandlerBase::RequestApiHandlerBase;
+
+    ResponsePtr HandleRequest(RequestPtr taken) override;
+
+private:
+    lldb::SBFrame FindFrame(const std::optional<int64_t>& frameId) const;
+    ResponsePtr GenerateValueEvaluateResponse(lldb::SBValue value, const std::string& expression,
+        const std::string& text);
+};
+
+}  // namespace Dap

@@ -1,0 +1,100 @@
+#include "debugger/lldbapi/handler/SetVariableApiHandler.h"
+
+#include "common/CommonUtils.h"
+#include "debugger/lldbapi/FindValueInFrame.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+
+namespace Dap {
+namespace {
+
+constexpr size_t MIN_CHAR_LITERAL = 3;
+constexpr int CHAR_VALUES = 256;
+
+}  // namespace
+
+LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr taken)
+{
+    const auto* setVariable = TakeRequest<Protocol::SetVariableRequest>(std::move(taken));
+    if (setVariable == nullptr) {
+        return Fail<Protocol::SetVariableResponse>("ERROR: SetVariableRequest Pointer conversion failed.");
+    }
+    const Protocol::SetVariableArguments& args = setVariable->arguments;
+    lldb::SBValue value = FindReferencedVariable(debugger->variableReferences, args.name, args.variablesReference);
+    if (!value.IsValid()) {
+        return Fail<Protocol::SetVariableResponse>("Could not set variable value, variable name: " + args.name);
+    }
+    std::string text = args.value;
+    std::string newText;
+    if (!ResolveNewValue(value, text).GetValueDescription(newText) || newText == "unknown") {
+        newText = text;
+    }
+    lldb::SBError error;
+    if (value.SetValueFromCString(newText.c_str(), error)) {
+        return CreateSetVariableResult(args.variablesReference, value);
+    }
+    const char* reason = error.GetCString();
+    return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+}
+
+std::string SetVariableApiHandler::ConvertCharLiteral(const std::string& text, bool targetIsUnsigned)
+{
+    if (text.size() < MIN_CHAR_LITERAL || text.front() != '\'' || text.back() != '\'') {
+        return text;
+    }
+    const std::string inner = text.substr(1, text.size() - 2);
+    char code = 0;
+    if (inner.size() == 1 && inner[0] != '\\') {
+        return std::to_string(static_cast<signed char>(inner[0]));
+    }
+    if (CommonUtils::ParseSimpleEscape(inner, code)) {
+        return std::to_string(code);
+    }
+    if (CommonUtils::ParseHexEscape(inner, code) || CommonUtils::ParseOctalEscape(inner, code)) {
+        int number = static_cast<signed char>(code);
+        return std::to_string(number < 0 && targetIsUnsigned ? number + CHAR_VALUES : number);
+    }
+    return inner;
+}
+
+// The text is resolved in the variable's own frame, so it may name other variables.
+ValueDescription SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, std::string& text)
+{
+    text = CommonUtils::Trim(text, " ", CommonUtils::TRIM_BOTH);
+    lldb::SBType type = value.GetType();
+    const char* typeName = type.GetName();
+    if (typeName != nullptr && std::string(typeName) == "bool" && (text == "true" || text == "false")) {
+        text = text == "true" ? "1" : "0";
+    }
+    const lldb::BasicType basicType = type.GetBasicType();
+    if (basicType == lldb::eBasicTypeSignedChar || basicType == lldb::eBasicTypeUnsignedChar) {
+        text = ConvertCharLiteral(text, basicType == lldb::eBasicTypeUnsignedChar);
+    }
+    EnableLanguageCategory(*debugger, false);
+    lldb::SBValue resolved = FindValueInFrame(value.GetFrame(), text);
+    RestoreLanguageCategory(*debugger);
+    return ValueDescription(resolved, debugger);
+}
+
+// A value with children answers the reference that the variables answer gave it.
+LLDBApiDebugger::ResponsePtr SetVariableApiHandler::CreateSetVariableResult(int64_t containerReference,
+    lldb::SBValue value)
+{
+    auto response = std::make_unique<Protocol::SetVariableResponse>();
+    ValueDescription(value, debugger).GetValueDescription(response->value);
+    const char* typeName = value.GetType().GetName();
+    response->type = typeName != nullptr ? typeName : "";
+    if (const uint32_t children = value.GetNumChildren(); children != 0) {
+        const char* name = value.GetName();
+        const int64_t reference =
+            debugger->variableReferences.GetChildReferenceId(containerReference, name != nullptr ? name : "");
+        response->variablesReference = reference;
+        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
+                                                                       : response->namedVariables;
+        counted = children;
+        debugger->variableReferences.SetReference(reference, CHILDREN, value);
+    }
+    return Succeed(std::move(response));
+}
+
+}  // namespace Dap

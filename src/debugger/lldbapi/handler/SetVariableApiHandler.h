@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+#include "debugger/lldbapi/ValueDescription.h"
+#include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
+
+namespace Dap {
+
+// "setVariable": writes a new value, given as text, into a variable or child that
+// an earlier variables answer listed. The text may be any expression of the
+// variable's frame; boolean and character literals become numbers first.
+class SetVariableApiHandler : public RequestApiHandlerBase {
+public:
+    using RequestApiHandlerBase::RequestApiHandlerBase;
+
+    ResponsePtr HandleRequest(RequestPtr taken) override;
+
+    // 'A', '\n', '\xff' or '\377' as the decimal code for a signed or unsigned char.
+    static std::string ConvertCharLiteral(const std::string& text, bool targetIsUnsigned);
+
+private:
+    ValueDescription ResolveNewValue(lldb::SBValue value, std::string& text);
+    ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
+};
+
+}  // namespace Dap

@@ -1,0 +1,92 @@
+#include "debugger/lldbapi/handler/StackTraceApiHandler.h"
+
+#include <array>
+#include <limits>
+
+#include "common/CommonUtils.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+
+namespace Dap {
+namespace {
+
+constexpr uint32_t NO_END = std::numeric_limits<uint32_t>::max();
+constexpr size_t MAX_PATH_LENGTH = 260;
+constexpr int ADDRESS_DIGITS = 16;
+
+// [first, end) of the window, in the unsigned 32-bit arithmetic of frame indexes.
+std::pair<uint32_t, uint32_t> FrameWindow(const Protocol::StackTraceArguments& args)
+{
+    const auto first = static_cast<uint32_t>(args.startFrame.value_or(0) > 0 ? *args.startFrame : 0);
+    if (!args.levels || *args.levels <= 0) {
+        return {first, NO_END};
+    }
+    const uint64_t end = static_cast<uint64_t>(first) + static_cast<uint32_t>(*args.levels);
+    return {first, end > NO_END ? NO_END : static_cast<uint32_t>(end)};
+}
+
+std::string LineEntryPath(lldb::SBLineEntry lineEntry)
+{
+    std::array<char, MAX_PATH_LENGTH> buffer{};
+    if (lineEntry.GetFileSpec().GetPath(buffer.data(), buffer.size()) == 0) {
+        return "??";
+    }
+    return CommonUtils::ReplaceAll(buffer.data(), "\\", "/");
+}
+
+}  // namespace
+
+LLDBApiDebugger::ResponsePtr StackTraceApiHandler::HandleRequest(RequestPtr taken)
+{
+    const auto* stackTrace = TakeRequest<Protocol::StackTraceRequest>(std::move(taken));
+    if (stackTrace == nullptr) {
+        return Fail<Protocol::StackTraceResponse>("ERROR: StackTraceRequest Pointer conversion failed.");
+    }
+    const Protocol::StackTraceArguments& args = stackTrace->arguments;
+    lldb::SBThread thread =
+        debugger->sbTarget.GetProcess().GetThreadByIndexID(static_cast<uint32_t>(args.threadId));
+    if (!thread.IsValid()) {
+        return Fail<Protocol::StackTraceResponse>("ERROR: Invalid thread id.");
+    }
+    const auto [first, end] = FrameWindow(args);
+    for (uint32_t index = first; index < end; ++index) {
+        lldb::SBFrame frame = thread.GetFrameAtIndex(index);
+        if (!frame.IsValid()) {
+            break;
+        }
+        const std::string key = "[" + std::to_string(args.threadId) + "," + std::to_string(index) + "]";
+        const int64_t frameId = debugger->variableReferences.GetChildReferenceId(0, key);
+        debugger->variableReferences.SetReference(frameId, FRAME, frame);
+        CreateStackFrame(frame, frameId);
+    }
+    return GenerateStackTraceResponse(thread.GetNumFrames());
+}
+
+// Frames whose file is missing on this machine get line 0 and no source.
+void StackTraceApiHandler::CreateStackFrame(lldb::SBFrame frame, int64_t frameId)
+{
+    Protocol::StackFrame stackFrame;
+    stackFrame.id = frameId;
+    stackFrame.column = 0;
+    stackFrame.instructionPointerReference = CommonUtils::ToHexString(frame.GetPC(), ADDRESS_DIGITS, false);
+    const char* function = frame.GetFunctionName();
+    stackFrame.name = function != nullptr ? function : "??";
+    lldb::SBLineEntry lineEntry = frame.GetLineEntry();
+    const std::string path = LineEntryPath(lineEntry);
+    std::string error;
+    if (path != "??" && CommonUtils::CheckFilePath(path, error)) {
+        stackFrame.source.emplace().path = path;
+        stackFrame.line = static_cast<int64_t>(lineEntry.GetLine()) - (debugger->settings.linesStartAt1 ? 0 : 1);
+    }
+    frames.push_back(std::move(stackFrame));
+}
+
+LLDBApiDebugger::ResponsePtr StackTraceApiHandler::GenerateStackTraceResponse(uint32_t totalFrames)
+{
+    auto response = std::make_unique<Protocol::StackTraceResponse>();
+    response->stackFrames = std::move(frames);
+    response->totalFrames = totalFrames;
+    return Succeed(std::move(response));
+}
+
+}  // namespace Dap

@@ -1,0 +1,175 @@
+#include "debugger/lldbapi/handler/VariablesApiHandler.h"
+
+#include <algorithm>
+
+#include "common/CommonUtils.h"
+#include "debugger/lldbapi/ValueDescription.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+
+namespace Dap {
+namespace {
+
+// The filter of the Locals scope: arguments and locals pass without a type test.
+constexpr lldb::ValueType NO_TYPE_TEST = lldb::eValueTypeVariableLocal;
+constexpr int ADDRESS_DIGITS = 16;
+
+std::optional<Protocol::Source> DeclaredSource(lldb::SBDeclaration declaration)
+{
+    lldb::SBFileSpec file = declaration.GetFileSpec();
+    if (file.GetFilename() == nullptr || file.GetDirectory() == nullptr) {
+        return std::nullopt;
+    }
+    Protocol::Source source;
+    source.path = CommonUtils::ReplaceAll(file.GetDirectory(), "\\", "/") + "/" + file.GetFilename();
+    return source;
+}
+
+bool IsFunctionPointer(lldb::SBType type)
+{
+    return type.IsPointerType() && type.GetPointeeType().IsFunctionType();
+}
+
+}  // namespace
+
+LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken)
+{
+    const auto* variables = TakeRequest<Protocol::VariablesRequest>(std::move(taken));
+    if (variables == nullptr) {
+        return Fail<Protocol::VariablesResponse>("ERROR: VariablesRequest Pointer conversion failed.");
+    }
+    const Protocol::VariablesArguments& args = variables->arguments;
+    variablesReference = args.variablesReference;
+    parentPath = debugger->variableReferences.GetExpressionPath(variablesReference);
+    const ReferenceRecord record = debugger->variableReferences.FindReference(variablesReference);
+    switch (record.kind) {
+        case LOCALS:
+            return GenerateVariablesResponse(GetLocals(record.Frame()));
+        case STATICS:
+            return GenerateVariablesResponse(GetStatics(record.Frame()));
+        case GLOBALS:
+            return GenerateVariablesResponse(GetGlobals(record.Frame()));
+        case REGISTERS:
+            return GenerateVariablesResponse(GetRegisterVariables(record.Frame()));
+        case CHILDREN:
+            return GenerateVariablesResponse(
+                GetValueChildren(record.Value(), args.start.value_or(0), args.count.value_or(0)));
+        default:
+            return Fail<Protocol::VariablesResponse>("ERROR: container type is not supported.");
+    }
+}
+
+LLDBApiDebugger::ResponsePtr VariablesApiHandler::GenerateVariablesResponse(Variables variables)
+{
+    auto response = std::make_unique<Protocol::VariablesResponse>();
+    response->variables = std::move(variables);
+    return Succeed(std::move(response));
+}
+
+// A child with children of its own gets a reference keyed by its name under the
+// listed reference, and its expression path for its children's evaluate names.
+Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value)
+{
+    Protocol::Variable variable;
+    variable.declaredLine = -1;
+    variable.isVarCreated = true;
+    if (!value.IsValid()) {
+        return variable;
+    }
+    const char* name = value.GetName();
+    variable.name = name != nullptr ? name : "";
+    lldb::SBDeclaration declaration = value.GetDeclaration();
+    variable.declaredLine = declaration.GetLine();
+    variable.declaredSource = DeclaredSource(declaration);
+    const char* displayType = value.GetDisplayTypeName();
+    if (value.GetValueType() != lldb::eValueTypeRegisterSet && displayType != nullptr) {
+        variable.type = displayType;
+    }
+    ValueDescription(value, debugger).GetValueDescription(variable.value);
+    variable.memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
+    std::string path = parentPath;
+    const char* typeName = value.GetTypeName();
+    // A base-class part of an object shares the object's path.
+    if (typeName == nullptr || variable.name != typeName) {
+        const bool member = !path.empty() && !variable.name.empty() && variable.name.front() != '[';
+        path += (member ? "." : "") + variable.name;
+        variable.evaluateName = path;
+    }
+    if (const uint32_t children = value.GetNumChildren(); children != 0) {
+        variable.variablesReference = debugger->variableReferences.GetChildReferenceId(variablesReference, variable.name);
+        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
+        counted = children;
+        debugger->variableReferences.SetReference(variable.variablesReference, CHILDREN, value);
+        debugger->variableReferences.SetExpressionPath(variable.variablesReference, path);
+    }
+    if (IsFunctionPointer(value.GetType())) {
+        const char* address = value.GetValue();
+        variable.memoryReference = address != nullptr ? address : "";
+    }
+    return variable;
+}
+
+// With the default settings the Locals scope leaves out the locals declared on the
+// current line or later: they are not initialised yet.
+VariablesApiHandler::Variables VariablesApiHandler::GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list,
+    lldb::ValueType filter)
+{
+    Variables variables;
+    const int64_t currentLine = frame.GetLineEntry().GetLine();
+    const bool hideLater = debugger->settings.hideLaterLocals && filter == NO_TYPE_TEST;
+    for (uint32_t index = 0; list.IsValid() && index < list.GetSize(); ++index) {
+        lldb::SBValue value = list.GetValueAtIndex(index);
+        if (!value.IsValid() || value.GetName() == nullptr ||
+            (filter != NO_TYPE_TEST && filter != value.GetValueType())) {
+            continue;
+        }
+        Protocol::Variable variable = CreateVariable(value);
+        if (hideLater && variable.declaredLine && *variable.declaredLine >= currentLine) {
+            continue;
+        }
+        variables.push_back(std::move(variable));
+    }
+    return variables;
+}
+
+VariablesApiHandler::Variables VariablesApiHandler::GetLocals(lldb::SBFrame frame)
+{
+    return GetFrameVariables(frame, frame.GetVariables(true, true, false, true), NO_TYPE_TEST);
+}
+
+VariablesApiHandler::Variables VariablesApiHandler::GetStatics(lldb::SBFrame frame)
+{
+    return GetFrameVariables(frame, frame.GetVariables(false, false, true, true), lldb::eValueTypeVariableStatic);
+}
+
+VariablesApiHandler::Variables VariablesApiHandler::GetGlobals(lldb::SBFrame frame)
+{
+    return GetFrameVariables(frame, frame.GetVariables(false, false, true, true), lldb::eValueTypeVariableGlobal);
+}
+
+VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::SBFrame frame)
+{
+    return GetFrameVariables(frame, frame.GetRegisters(), lldb::eValueTypeRegisterSet);
+}
+
+// count 0 means all children from start; a negative start only names children that
+// do not exist, so the walk begins at 0.
+VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start,
+    int64_t count)
+{
+    const int64_t total = value.GetNumChildren();
+    const int64_t first = static_cast<int32_t>(start);
+    const int64_t wanted = count != 0 ? count : total;
+    const int64_t end = wanted >= total - first ? total : first + wanted;
+    Variables variables;
+    variables.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max<int64_t>(first, 0), 0)));
+    for (int64_t index = std::max<int64_t>(first, 0); index < end; ++index) {
+        lldb::SBValue child = value.GetChildAtIndex(static_cast<uint32_t>(index));
+        if (child.IsValid()) {
+            variables.push_back(CreateVariable(child));
+        }
+    }
+    return variables;
+}
+
+}  // namespace Dap

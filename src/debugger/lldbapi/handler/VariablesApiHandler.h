@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
+#include "protocol/InspectionRecords.h"
+
+namespace Dap {
+
+// "variables": the variables of a scope (locals and arguments, statics, globals,
+// register sets) or one page of the children of a value, each child with a
+// reference of its own when it has children in turn.
+class VariablesApiHandler : public RequestApiHandlerBase {
+public:
+    using RequestApiHandlerBase::RequestApiHandlerBase;
+
+    ResponsePtr HandleRequest(RequestPtr taken) override;
+
+private:
+    using Variables = std::vector<Protocol::Variable>;
+
+    ResponsePtr GenerateVariablesResponse(Variables variables);
+    Protocol::Variable CreateVariable(lldb::SBValue value);
+    Variables GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list, lldb::ValueType filter);
+    Variables GetLocals(lldb::SBFrame frame);
+    Variables GetStatics(lldb::SBFrame frame);
+    Variables GetGlobals(lldb::SBFrame frame);
+    Variables GetRegisterVariables(lldb::SBFrame frame);
+    Variables GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
+
+    int64_t variablesReference = 0;
+    // The expression path of what variablesReference names, the prefix of its children's paths.
+    std::string parentPath;
+};
+
+}  // namespace Dap
