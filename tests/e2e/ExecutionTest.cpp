@@ -56,6 +56,9 @@ TEST_F(ExecutionTest, ContinueAndPauseRefuseWhatTheDebuggeeAlreadyDoes)
 {
     LaunchAndStart({{"program", DEBUGGEE_NAMEDTHREADS}, {"args", {trace}}});
     ASSERT_TRUE(NextStop());
+    // The launch's own "continued" arrived before this stop: only the next one says the continue began.
+    while (client.WaitEvent("continued", std::chrono::milliseconds(0))) {
+    }
     ASSERT_TRUE(client.Call("continue", {{"threadId", 1}})->value("success", false));
     ASSERT_TRUE(client.WaitEvent("continued"));
     auto again = client.Call("continue", {{"threadId", 1}});
