@@ -19,10 +19,13 @@
 #include "channel/ChannelHandler.h"
 #include "channel/ChannelServerHandler.h"
 #include "channel/LoopManager.h"
+#include "support/FreePort.h"
 
 // Helpers for the tests of sockets, pipes, processes and channel servers: recording
 // handlers that tests can wait on, and plain POSIX peers.
 namespace Dap::TransportTest {
+
+using Test::FreePort;
 
 constexpr auto WAIT = std::chrono::seconds(30);
 
@@ -110,19 +113,6 @@ public:
     std::vector<std::pair<int, std::string>> errors;
 };
 
-// A port that was free a moment ago: the kernel's choice for port 0.
-inline int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // A blocking client socket of the test; -1 when it cannot connect.
 inline int ConnectTcp(int port)

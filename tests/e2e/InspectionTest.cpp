@@ -3,23 +3,14 @@
 
 #include "common/CommonUtils.h"
 #include "e2e/SessionFixture.h"
+#include "support/SourceMarkers.h"
 
 namespace Dap::Test {
 namespace {
 
 class InspectionTest : public SessionFixture {
 protected:
-    static int LineOf(const std::string& marker)
-    {
-        std::ifstream source(DEBUGGEE_INSPECTION_SOURCE);
-        std::string line;
-        for (int number = 1; std::getline(source, line); ++number) {
-            if (line.find("// " + marker) != std::string::npos) {
-                return number;
-            }
-        }
-        return 0;
-    }
+    static int LineOf(const std::string& marker) { return LineOfMarker(DEBUGGEE_INSPECTION_SOURCE, marker); }
 
     // Launches the debuggee with an LLDB breakpoint typed in the console and waits for its stop.
     int StopAtInspect()

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "e2e/SessionFixture.h"
+#include "support/SourceMarkers.h"
 
 namespace Dap::Test {
 namespace {
@@ -21,17 +22,7 @@ struct Inspected {
 
 class TimeTravelTest : public SessionFixture {
 protected:
-    static int LineOf(const std::string& marker)
-    {
-        std::ifstream source(DEBUGGEE_INSPECTION_SOURCE);
-        std::string line;
-        for (int number = 1; std::getline(source, line); ++number) {
-            if (line.find("// " + marker) != std::string::npos) {
-                return number;
-            }
-        }
-        return 0;
-    }
+    static int LineOf(const std::string& marker) { return LineOfMarker(DEBUGGEE_INSPECTION_SOURCE, marker); }
 
     // Launches with source breakpoints at the two markers and waits for the first stop.
     int StartStopped()

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/FreePort.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -26,22 +27,11 @@ namespace {
 using Dap::Test::TempDir;
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
+using Dap::Test::FreePort;
 
 constexpr auto WAIT = 30s;
 constexpr int REJECTED = 255;  // -1 as the shell sees it
 
-int FreePort()
-{
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof(address);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
 
 // The adapter in socket mode, logging into its own directory.
 class Adapter {

@@ -13,6 +13,7 @@
 #include "protocol/ExecutionResponses.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
+#include "support/SourceMarkers.h"
 #include "support/TempDir.h"
 
 namespace Dap::Test {
@@ -51,15 +52,7 @@ protected:
 
     static uint32_t LineOf(const std::string& marker)
     {
-        std::ifstream source(DEBUGGEE_INSPECTION_SOURCE);
-        std::string line;
-        for (uint32_t number = 1; std::getline(source, line); ++number) {
-            if (line.find("// " + marker) != std::string::npos) {
-                return number;
-            }
-        }
-        ADD_FAILURE() << "no marker " << marker;
-        return 0;
+        return static_cast<uint32_t>(LineOfMarker(DEBUGGEE_INSPECTION_SOURCE, marker));
     }
 
     bool StopAt(const std::string& marker)
