@@ -14,6 +14,7 @@
 #include "debugger/Debugger.h"
 #include "debugger/DebuggerSettings.h"
 #include "debugger/RequestArgumentsContent.h"
+#include "debugger/lldbapi/DisassemblyManager.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
 #include "protocol/LifecycleResponses.h"
 
@@ -79,6 +80,8 @@ public:
     virtual ResponsePtr ReverseContinue(RequestPtr request);
     virtual ResponsePtr GotoRecordPoint(RequestPtr request);
     virtual ResponsePtr RecordPoints(RequestPtr request);
+    virtual ResponsePtr Disassemble(RequestPtr request);
+    virtual ResponsePtr Source(RequestPtr request);
 
     // Runs one LLDB command line; true when the interpreter ran it, whatever its own verdict.
     bool ExecCommand(const std::string& command, std::string& output, bool& succeeded);
@@ -131,6 +134,8 @@ public:
     lldb::SBListener sbListener;
     // Frames, scopes and values named to the client during the current stop.
     VariableReferenceStore variableReferences;
+    // Disassembled ranges served as sources; replaced whenever launch or attach creates a target.
+    DisassemblyManager disassemblyManager;
     std::shared_ptr<LLDBApiEventHandler> eventHandler;
     // LLDB breakpoint ids by what they were created for. The listener thread reads
     // them while the breakpoint requests change them, so each is used under its lock.

@@ -11,6 +11,8 @@
 #include "debugger/lldbapi/handler/StackTraceApiHandler.h"
 #include "debugger/lldbapi/handler/VariablesApiHandler.h"
 #include "debugger/lldbapi/handler/DataBreakpointInfoApiHandler.h"
+#include "debugger/lldbapi/handler/DisassembleApiHandler.h"
+#include "debugger/lldbapi/handler/SourceApiHandler.h"
 #include "debugger/lldbapi/handler/SetBreakpointsApiHandler.h"
 #include "debugger/lldbapi/handler/SetDataBreakpointsApiHandler.h"
 #include "debugger/lldbapi/handler/SetExceptionBreakpointsApiHandler.h"
@@ -54,6 +56,8 @@ void LLDBApiDebugger::InitRequestHandlers()
         {Protocol::COMMAND_REVERSE_CONTINUE, &LLDBApiDebugger::ReverseContinue},
         {Protocol::COMMAND_GOTO_RECORD_POINT, &LLDBApiDebugger::GotoRecordPoint},
         {Protocol::COMMAND_RECORD_POINTS, &LLDBApiDebugger::RecordPoints},
+        {Protocol::COMMAND_DISASSEMBLE, &LLDBApiDebugger::Disassemble},
+        {Protocol::COMMAND_SOURCE, &LLDBApiDebugger::Source},
     };
     requestHandlers.clear();
     for (const auto& [command, operation] : operations) {
@@ -225,6 +229,16 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Evaluate(RequestPtr request)
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::SetVariable(RequestPtr request)
 {
     return RunHandler<SetVariableApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disassemble(RequestPtr request)
+{
+    return RunHandler<DisassembleApiHandler>(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Source(RequestPtr request)
+{
+    return RunHandler<SourceApiHandler>(std::move(request));
 }
 
 BreakpointType LLDBApiDebugger::GetBreakpointType(int id)

@@ -55,6 +55,7 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
         return Fail<Protocol::LaunchResponse>("LaunchRequest failed to create target.");
     }
     debugger->sbTarget = target;
+    debugger->disassemblyManager = DisassemblyManager(target);
     SetLaunchInfo(*launch);
     DebuggerSettings settings = debugger->GetSettings();
     if (!settings.supportsRunInTerminalRequest || settings.externalConsole) {

@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/handler/StackTraceApiHandler.h"
 
 #include <array>
+#include <iterator>
 #include <limits>
 
 #include "common/CommonUtils.h"
@@ -34,6 +35,16 @@ std::string LineEntryPath(lldb::SBLineEntry lineEntry)
     return CommonUtils::ReplaceAll(buffer.data(), "\\", "/");
 }
 
+// The line of the pc in a disassembled range's text: two header lines, then one
+// line per instruction address.
+int64_t LineInRange(const DisassembledRange& range, uint64_t pc)
+{
+    auto found = range.instructionAddresses.lower_bound(pc);
+    const int64_t position =
+        found != range.instructionAddresses.end() ? std::distance(range.instructionAddresses.begin(), found) : -1;
+    return position + 3;
+}
+
 }  // namespace
 
 LLDBApiDebugger::ResponsePtr StackTraceApiHandler::HandleRequest(RequestPtr taken)
@@ -62,7 +73,8 @@ LLDBApiDebugger::ResponsePtr StackTraceApiHandler::HandleRequest(RequestPtr take
     return GenerateStackTraceResponse(thread.GetNumFrames());
 }
 
-// Frames whose file is missing on this machine get line 0 and no source.
+// Frames whose file is missing on this machine get line 0 and, for clients that
+// asked for disassembly sources, the disassembled range of their pc.
 void StackTraceApiHandler::CreateStackFrame(lldb::SBFrame frame, int64_t frameId)
 {
     Protocol::StackFrame stackFrame;
@@ -77,6 +89,13 @@ void StackTraceApiHandler::CreateStackFrame(lldb::SBFrame frame, int64_t frameId
     if (path != "??" && CommonUtils::CheckFilePath(path, error)) {
         stackFrame.source.emplace().path = path;
         stackFrame.line = static_cast<int64_t>(lineEntry.GetLine()) - (debugger->settings.linesStartAt1 ? 0 : 1);
+    } else if (debugger->settings.disassemblySource) {
+        if (auto range = debugger->disassemblyManager.GetDisassembledRange(frame.GetPC())) {
+            Protocol::Source& source = stackFrame.source.emplace();
+            source.name = range->label;
+            source.sourceReference = range->sourceReference;
+            stackFrame.line = LineInRange(*range, frame.GetPC()) - (debugger->settings.linesStartAt1 ? 0 : 1);
+        }
     }
     frames.push_back(std::move(stackFrame));
 }

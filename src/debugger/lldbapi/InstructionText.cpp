@@ -1,0 +1,50 @@
+#include "debugger/lldbapi/InstructionText.h"
+
+#include <array>
+
+#include "common/CommonUtils.h"
+
+namespace Dap {
+namespace {
+
+constexpr int ADDRESS_DIGITS = 16;
+constexpr int MNEMONIC_WIDTH = 7;
+constexpr int OPERANDS_WIDTH = 28;
+constexpr size_t MAX_PATH_LENGTH = 260;
+
+bool IsPresent(const char* text)
+{
+    return text != nullptr && *text != '\0';
+}
+
+}  // namespace
+
+std::string AddressText(uint64_t loadAddress)
+{
+    return CommonUtils::ToHexString(loadAddress, ADDRESS_DIGITS, false);
+}
+
+std::string InstructionText(lldb::SBInstruction& instruction, lldb::SBTarget& target)
+{
+    const char* operands = instruction.GetOperands(target);
+    const char* comment = instruction.GetComment(target);
+    std::string text = CommonUtils::FormatWidth(instruction.GetMnemonic(target), MNEMONIC_WIDTH, ' ', true);
+    if (IsPresent(operands)) {
+        text += " ";
+        text += IsPresent(comment) ? CommonUtils::FormatWidth(operands, OPERANDS_WIDTH, ' ', true) : operands;
+    }
+    if (IsPresent(comment)) {
+        text += "; ";
+        text += comment;
+    }
+    return text;
+}
+
+std::string LineEntryPath(lldb::SBLineEntry& lineEntry)
+{
+    std::array<char, MAX_PATH_LENGTH> buffer{};
+    lineEntry.GetFileSpec().GetPath(buffer.data(), buffer.size());
+    return buffer.data();
+}
+
+}  // namespace Dap
