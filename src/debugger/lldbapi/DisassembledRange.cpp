@@ -19,7 +19,7 @@ std::string SymbolHeader(lldb::SBSymbol symbol)
 std::string LocationHeader(lldb::SBLineEntry lineEntry)
 {
     const std::string location =
-        lineEntry.IsValid() ? LineEntryPath(lineEntry) + ":" + std::to_string(lineEntry.GetLine()) : "unknown";
+        lineEntry.IsValid() ? LineEntryFilePath(lineEntry) + ":" + std::to_string(lineEntry.GetLine()) : "unknown";
     return "\n; Source location: " + location + "\n";
 }
 

@@ -40,7 +40,7 @@ std::string InstructionText(lldb::SBInstruction& instruction, lldb::SBTarget& ta
     return text;
 }
 
-std::string LineEntryPath(lldb::SBLineEntry& lineEntry)
+std::string LineEntryFilePath(lldb::SBLineEntry& lineEntry)
 {
     std::array<char, MAX_PATH_LENGTH> buffer{};
     lineEntry.GetFileSpec().GetPath(buffer.data(), buffer.size());

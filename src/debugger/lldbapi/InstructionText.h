@@ -18,6 +18,6 @@ std::string AddressText(uint64_t loadAddress);
 std::string InstructionText(lldb::SBInstruction& instruction, lldb::SBTarget& target);
 
 // The path of a line entry's file, at most 259 characters; empty when it has none.
-std::string LineEntryPath(lldb::SBLineEntry& lineEntry);
+std::string LineEntryFilePath(lldb::SBLineEntry& lineEntry);
 
 }  // namespace Dap

@@ -169,6 +169,9 @@ TEST_F(DisassembleTest, ColumnsBytesLocationAndSymbolOfEachInstruction)
     EXPECT_GT(withComment, 0U);
     // The window runs from the end of Depth or Twice into Inspect: each symbol once, where it starts.
     ASSERT_GE(symbols.size(), 2U);
+    for (size_t index = 1; index < symbols.size(); ++index) {
+        EXPECT_NE(symbols[index], symbols[index - 1]);
+    }
     EXPECT_TRUE(got[0].symbol);
     EXPECT_EQ(symbols.back(), "Inspect(int)");
     ASSERT_TRUE(got[0].location);

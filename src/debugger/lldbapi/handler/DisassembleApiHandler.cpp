@@ -216,7 +216,7 @@ void DisassembleApiHandler::FillInstructionLocation(lldb::SBInstruction& instruc
     lldb::SBAddress address = instruction.GetAddress();
     lldb::SBLineEntry lineEntry = address.GetLineEntry();
     if (lineEntry.IsValid()) {
-        const std::string path = LineEntryPath(lineEntry);
+        const std::string path = LineEntryFilePath(lineEntry);
         if (path != lastSourcePath) {
             record.location.emplace().path = path;
             lastSourcePath = path;
