@@ -52,6 +52,7 @@ public:
     virtual void InitRequestHandlers();
     virtual ResponsePtr Initialize(RequestPtr request);
     virtual ResponsePtr Launch(RequestPtr request);
+    virtual ResponsePtr Attach(RequestPtr request);
     virtual ResponsePtr Continue(RequestPtr request);
     virtual ResponsePtr Pause(RequestPtr request);
     virtual ResponsePtr Disconnect(RequestPtr request);

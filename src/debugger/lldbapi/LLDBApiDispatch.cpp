@@ -2,6 +2,7 @@
 #include "common/DapParamParser.h"
 #include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "debugger/lldbapi/handler/AttachApiHandler.h"
 #include "debugger/lldbapi/handler/InitializeApiHandler.h"
 #include "debugger/lldbapi/handler/LaunchApiHandler.h"
 #include "debugger/lldbapi/handler/TimeTravelApiHandlers.h"
@@ -28,6 +29,7 @@ void LLDBApiDebugger::InitRequestHandlers()
     const std::pair<const std::string&, Operation> operations[] = {
         {Protocol::COMMAND_INITIALIZE, &LLDBApiDebugger::Initialize},
         {Protocol::COMMAND_LAUNCH, &LLDBApiDebugger::Launch},
+        {Protocol::COMMAND_ATTACH, &LLDBApiDebugger::Attach},
         {Protocol::COMMAND_CONTINUE, &LLDBApiDebugger::Continue},
         {Protocol::COMMAND_PAUSE, &LLDBApiDebugger::Pause},
         {Protocol::COMMAND_DISCONNECT, &LLDBApiDebugger::Disconnect},
@@ -149,6 +151,11 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Launch(RequestPtr request)
 {
     auto handler = std::make_shared<LaunchApiHandler>(shared_from_this());
     return handler->HandleRequest(std::move(request));
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Attach(RequestPtr request)
+{
+    return RunHandler<AttachApiHandler>(std::move(request));
 }
 
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Undo(RequestPtr request)

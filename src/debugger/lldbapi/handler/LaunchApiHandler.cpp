@@ -105,13 +105,6 @@ void LaunchApiHandler::SetLaunchInfo(const Protocol::LaunchRequest& launch)
     debugger->sbTarget.SetLaunchInfo(info);
 }
 
-void LaunchApiHandler::SendInitializedEvent() const
-{
-    Protocol::InitializedEvent initialized;
-    initialized.seq = debugger->NextSeq();
-    debugger->SendEvent(initialized);
-}
-
 void LaunchApiHandler::SendRunInTerminalRequest()
 {
     DebuggerSettings settings = debugger->GetSettings();

@@ -30,7 +30,6 @@ private:
 
     void ConnectToRemotePlatform(std::string& error);
     void SetLaunchInfo(const Protocol::LaunchRequest& launch);
-    void SendInitializedEvent() const;
     void SendRunInTerminalRequest();
     void WaitRunInTerminalResponse() const;
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "protocol/Events.h"
 
 namespace Dap {
 
@@ -33,6 +34,14 @@ protected:
     }
 
     int RequestSeq() const { return request ? static_cast<int>(request->seq) : 0; }
+
+    // "initialized": the client may now send its configuration requests.
+    void SendInitializedEvent() const
+    {
+        Protocol::InitializedEvent initialized;
+        initialized.seq = debugger->NextSeq();
+        debugger->SendEvent(initialized);
+    }
 
     template <typename Response>
     ResponsePtr Succeed(std::unique_ptr<Response> response) const
