@@ -35,9 +35,14 @@ std::string BytesText(lldb::SBInstruction& instruction, lldb::SBTarget& target, 
     lldb::SBError error;
     instruction.GetData(target).ReadRawData(error, 0, buffer.data(), buffer.size());
     readable = error.Success();
+    static constexpr char DIGITS[] = "0123456789abcdef";
     std::string text;
     for (uint8_t byte : buffer) {
-        text += (text.empty() ? "" : " ") + CommonUtils::ToHexString(byte, 2, false).substr(2);
+        if (!text.empty()) {
+            text += ' ';
+        }
+        text += DIGITS[byte >> 4];
+        text += DIGITS[byte & 0xf];
     }
     return text;
 }
