@@ -2,6 +2,7 @@
 
 #include "common/CommonUtils.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
+#include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueDescription.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
@@ -30,6 +31,11 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::HandleRequest(RequestPtr taken)
     EnableLanguageCategory(*debugger, false);
     lldb::SBValue value = FindValueInFrame(frame, expression);
     RestoreLanguageCategory(*debugger);
+    if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
+        if (ResponsePtr response = GenerateContainerEvaluateResponse(value, expression)) {
+            return response;
+        }
+    }
     std::string text;
     if (!ValueDescription(value, debugger).GetValueDescription(text)) {
         return Fail<Protocol::EvaluateResponse>(text);
@@ -68,6 +74,32 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(l
     if (value.GetType().IsPointerType()) {
         const char* address = value.GetValue();
         response->memoryReference = address != nullptr ? address : "";
+    }
+    response->memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
+    return Succeed(std::move(response));
+}
+
+// A deque, queue or stack is answered with its element count, its elements being
+// its children. Nothing when its layout cannot be read: it is then described as
+// LLDB presents it.
+LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateContainerEvaluateResponse(lldb::SBValue value,
+    const std::string& expression)
+{
+    const int32_t size = STLManualParser(lldb::SBFrame(), value, "", debugger->settings.noVisualSTL).GetNumChildren();
+    if (size < 0) {
+        return nullptr;
+    }
+    auto response = std::make_unique<Protocol::EvaluateResponse>();
+    const char* typeName = value.GetDisplayTypeName();
+    response->type = typeName != nullptr ? typeName : "";
+    response->result = "size=" + std::to_string(size);
+    if (size > 0) {
+        VariableReferenceStore& store = debugger->variableReferences;
+        const int64_t reference = store.GetChildReferenceId(0, expression);
+        response->variablesReference = static_cast<int32_t>(reference);
+        store.SetExpressionPath(reference, expression);
+        store.SetReference(reference, CHILDREN, value);
+        response->namedVariables = size;
     }
     response->memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
     return Succeed(std::move(response));

@@ -19,6 +19,7 @@ private:
     lldb::SBFrame FindFrame(const std::optional<int64_t>& frameId) const;
     ResponsePtr GenerateValueEvaluateResponse(lldb::SBValue value, const std::string& expression,
         const std::string& text);
+    ResponsePtr GenerateContainerEvaluateResponse(lldb::SBValue value, const std::string& expression);
 };
 
 }  // namespace Dap

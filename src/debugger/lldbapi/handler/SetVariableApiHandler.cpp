@@ -2,6 +2,7 @@
 
 #include "common/CommonUtils.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
+#include "debugger/lldbapi/STLManualParser.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
 
@@ -20,6 +21,10 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
         return Fail<Protocol::SetVariableResponse>("ERROR: SetVariableRequest Pointer conversion failed.");
     }
     const Protocol::SetVariableArguments& args = setVariable->arguments;
+    const ReferenceRecord record = debugger->variableReferences.FindReference(args.variablesReference);
+    if (record.kind == CHILDREN && !debugger->settings.noVisualSTL && IsManualContainer(record.Value())) {
+        return SetContainerElementValue(args, record.Value());
+    }
     lldb::SBValue value = FindReferencedVariable(debugger->variableReferences, args.name, args.variablesReference);
     if (!value.IsValid()) {
         return Fail<Protocol::SetVariableResponse>("Could not set variable value, variable name: " + args.name);
@@ -30,11 +35,52 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
         newText = text;
     }
     lldb::SBError error;
-    if (value.SetValueFromCString(newText.c_str(), error)) {
+    bool ok = value.SetValueFromCString(newText.c_str(), error);
+    if (STLManualParser::IsSTLAtomic(value)) {
+        ok = STLManualParser(lldb::SBFrame(), value, "", debugger->settings.noVisualSTL).SetAtomic(newText);
+    }
+    if (ok) {
         return CreateSetVariableResult(args.variablesReference, value);
     }
     const char* reason = error.GetCString();
     return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+}
+
+// An atomic, or a deque, queue or stack whose layout can be read; the children of
+// any other are LLDB's own and are set as such.
+bool SetVariableApiHandler::IsManualContainer(lldb::SBValue container) const
+{
+    return STLManualParser::IsSTLAtomic(container) ||
+        (STLManualParser::IsManualSTLContainer(container) &&
+            STLManualParser(lldb::SBFrame(), container, "", debugger->settings.noVisualSTL).GetNumChildren() >= 0);
+}
+
+// An element of a deque, queue or stack, or the payload of an atomic, is assigned by
+// an expression on the container's members in the container's frame, where the new
+// text is resolved first.
+LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
+    const Protocol::SetVariableArguments& args, lldb::SBValue container)
+{
+    lldb::SBFrame frame = container.GetFrame();
+    if (!frame.IsValid()) {
+        frame = debugger->sbTarget.GetProcess().GetSelectedThread().GetSelectedFrame();
+    }
+    EnableLanguageCategory(*debugger, false);
+    lldb::SBValue resolved = FindValueInFrame(frame, args.value);
+    std::string text;
+    if (!ValueDescription(resolved, debugger).GetValueDescription(text) || text == "unknown") {
+        return Fail<Protocol::SetVariableResponse>("\"" + args.value + "\" is a invalid expression!");
+    }
+    STLManualParser parser(frame, container, debugger->variableReferences.GetExpressionPath(args.variablesReference),
+        debugger->settings.noVisualSTL);
+    const bool ok = STLManualParser::IsSTLAtomic(container) ? parser.SetAtomic(text)
+                                                            : parser.SetSTLChildByName(args.name, text);
+    if (!ok) {
+        return Fail<Protocol::SetVariableResponse>("Failed to set variable.");
+    }
+    auto response = std::make_unique<Protocol::SetVariableResponse>();
+    response->value = text;
+    return Succeed(std::move(response));
 }
 
 std::string SetVariableApiHandler::ConvertCharLiteral(const std::string& text, bool targetIsUnsigned)

@@ -4,6 +4,7 @@
 
 #include "debugger/lldbapi/ValueDescription.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
+#include "protocol/InspectionArguments.h"
 
 namespace Dap {
 
@@ -22,6 +23,8 @@ public:
 private:
     ValueDescription ResolveNewValue(lldb::SBValue value, std::string& text);
     ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
+    bool IsManualContainer(lldb::SBValue container) const;
+    ResponsePtr SetContainerElementValue(const Protocol::SetVariableArguments& args, lldb::SBValue container);
 };
 
 }  // namespace Dap

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueDescription.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
@@ -66,9 +67,17 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::GenerateVariablesResponse(Vari
     return Succeed(std::move(response));
 }
 
+Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value)
+{
+    if (value.IsValid() && !debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
+        return CreateContainerVariable(value);
+    }
+    return CreatePlainVariable(value);
+}
+
 // A child with children of its own gets a reference keyed by its name under the
 // listed reference, and its expression path for its children's evaluate names.
-Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value)
+Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value)
 {
     Protocol::Variable variable;
     variable.declaredLine = -1;
@@ -106,6 +115,33 @@ Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value)
         const char* address = value.GetValue();
         variable.memoryReference = address != nullptr ? address : "";
     }
+    return variable;
+}
+
+// A deque, queue or stack shows its element count, its elements being its children;
+// one whose layout cannot be read is shown as LLDB presents it.
+Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue value)
+{
+    Protocol::Variable variable = CreatePlainVariable(value);
+    const std::string path = variable.evaluateName.value_or(parentPath);
+    const int32_t size = STLManualParser(lldb::SBFrame(), value, path, debugger->settings.noVisualSTL).GetNumChildren();
+    if (size < 0) {
+        return variable;
+    }
+    variable.value = "size=" + std::to_string(size);
+    variable.namedVariables.reset();
+    variable.indexedVariables.reset();
+    if (size == 0) {
+        variable.variablesReference = 0;
+        return variable;
+    }
+    VariableReferenceStore& store = debugger->variableReferences;
+    if (variable.variablesReference == 0) {
+        variable.variablesReference = store.GetChildReferenceId(variablesReference, variable.name);
+        store.SetExpressionPath(variable.variablesReference, path);
+    }
+    store.SetReference(variable.variablesReference, CHILDREN, value);
+    variable.namedVariables = size;
     return variable;
 }
 
@@ -157,6 +193,11 @@ VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::S
 VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start,
     int64_t count)
 {
+    if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
+        if (std::optional<Variables> elements = GetContainerChildren(value, start, count)) {
+            return std::move(*elements);
+        }
+    }
     const int64_t total = value.GetNumChildren();
     const int64_t first = static_cast<int32_t>(start);
     const int64_t wanted = count != 0 ? count : total;
@@ -170,6 +211,39 @@ VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBVal
         }
     }
     return variables;
+}
+
+// The elements are named [i] and carry their element texts as evaluate names. Nothing
+// when the layout cannot be read: the children are then LLDB's own.
+std::optional<VariablesApiHandler::Variables> VariablesApiHandler::GetContainerChildren(lldb::SBValue value,
+    int64_t start, int64_t count)
+{
+    STLManualParser parser(lldb::SBFrame(), value, parentPath, debugger->settings.noVisualSTL);
+    const int64_t total = parser.GetNumChildren();
+    if (total < 0) {
+        return std::nullopt;
+    }
+    const int64_t first = static_cast<int32_t>(start);
+    const int64_t end = count != 0 && count < total - first ? first + count : total;
+    Variables variables;
+    variables.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max<int64_t>(first, 0), 0)));
+    for (const STLManualParser::ElementRun& run : parser.GetManualSTLChildren(first, end)) {
+        AppendElements(run, variables);
+    }
+    return variables;
+}
+
+// Each element is described on its own, named by its index in the container.
+void VariablesApiHandler::AppendElements(const STLManualParser::ElementRun& run, Variables& variables)
+{
+    for (size_t at = 0; at < run.texts.size(); ++at) {
+        Protocol::Variable variable = CreateVariable(STLManualParser::RunElement(run, at));
+        variable.evaluateName = run.texts[at];
+        if (variable.variablesReference != 0) {
+            debugger->variableReferences.SetExpressionPath(variable.variablesReference, run.texts[at]);
+        }
+        variables.push_back(std::move(variable));
+    }
 }
 
 }  // namespace Dap

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
 #include "protocol/InspectionRecords.h"
 
@@ -23,12 +25,16 @@ private:
 
     ResponsePtr GenerateVariablesResponse(Variables variables);
     Protocol::Variable CreateVariable(lldb::SBValue value);
+    Protocol::Variable CreatePlainVariable(lldb::SBValue value);
+    Protocol::Variable CreateContainerVariable(lldb::SBValue value);
     Variables GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list, lldb::ValueType filter);
     Variables GetLocals(lldb::SBFrame frame);
     Variables GetStatics(lldb::SBFrame frame);
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
     Variables GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
+    std::optional<Variables> GetContainerChildren(lldb::SBValue value, int64_t start, int64_t count);
+    void AppendElements(const STLManualParser::ElementRun& run, Variables& variables);
 
     int64_t variablesReference = 0;
     // The expression path of what variablesReference names, the prefix of its children's paths.
