@@ -6,7 +6,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
-#include "core/LogMask.h"
+#include "common/LogMask.h"
 #include "protocol/RequestManager.h"
 #include "protocol/ResponseManager.h"
 

@@ -119,7 +119,7 @@ std::unique_ptr<Request> RequestManager::FromJson(const std::string& text)
     // Checked on the text, so that no nested value is ever built, copied, dumped or destroyed.
     if (RequestReaders::TextNestsDeeperThan(text, MAX_NESTING_DEPTH)) {
         LOGE("json nested deeper than ", MAX_NESTING_DEPTH, " levels, ", text.size(), " bytes, requestStr begins:",
-            text.substr(0, LOGGED_PREFIX_BYTES));
+            MaskPasswords(text.substr(0, LOGGED_PREFIX_BYTES)));
         return nullptr;
     }
     nlohmann::json json;
@@ -127,7 +127,7 @@ std::unique_ptr<Request> RequestManager::FromJson(const std::string& text)
         json = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception&) {
         // Invalid text, and also a number too large for a double (out_of_range 406).
-        LOGE("wrong json String, requestStr is:", text);
+        LOGE("wrong json String, requestStr is:", MaskPasswords(text));
         return nullptr;
     }
     return ConvertParsed(json);

@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/Log.h"
+#include "common/LogMask.h"
 #include "protocol/NameTable.h"
 #include "protocol/RequestManager.h"
 
@@ -21,11 +22,22 @@
 // Used by the RequestManager and RequestConverters* sources only.
 namespace Dap::RequestReaders {
 
+// A JSON piece of a log line loses its passwords; other pieces pass as they are.
+template <typename Piece>
+decltype(auto) Masked(const Piece& piece)
+{
+    if constexpr (std::is_same_v<Piece, nlohmann::json>) {
+        return MaskPasswordsInJson(piece);
+    } else {
+        return (piece);
+    }
+}
+
 // One ERROR line under the converter's (or reader's) own name.
 template <typename... Pieces>
 void LogError(const char* function, int line, const Pieces&... pieces)
 {
-    Log(LogLevel::ERROR, "RequestManager.cpp", function, line, pieces...);
+    Log(LogLevel::ERROR, "RequestManager.cpp", function, line, Masked(pieces)...);
 }
 
 // True when arrays and objects in text nest deeper than limit; strings are skipped.

@@ -168,6 +168,24 @@ TEST(RequestLaunchTest, AnIncompleteTransportIsLoggedKeyByKeyAndStillSet)
     EXPECT_EQ(CountLogged("SetAttachArguments", attachText, partial), attachBefore + 1);
 }
 
+// A client's transport password never reaches the log, whichever failure logs the request.
+TEST(RequestLaunchTest, LoggedFailuresMaskTheTransportPassword)
+{
+    const std::string secret = "s3cret-in-transport";
+    const json transport = {{"password", secret}, {"m", "masked-transport"}};
+    const std::size_t maskedBefore = CountLogged("SetRequestTransport", "not find host in json, json is:",
+        {{"m", "masked-transport"}, {"password", "***"}});
+    ConvertTo<LaunchRequest>(Message("launch", {{"pipeTransport", transport}}));
+    EXPECT_EQ(CountLogged("SetRequestTransport", "not find host in json, json is:",
+        {{"m", "masked-transport"}, {"password", "***"}}), maskedBefore + 1);
+
+    json headerless = Message("attach", {{"pipeTransport", transport}});
+    headerless.erase("seq");
+    EXPECT_EQ(Convert(headerless), nullptr);
+    RequestManager::GetInstance().FromJson(R"({"arguments":{"pipeTransport":{"password":")" + secret + "\"}");
+    EXPECT_TRUE(LogLinesWith(secret).empty());
+}
+
 TEST(RequestLaunchTest, AnUnusableSourceFileMapIsLoggedAndLeftUnset)
 {
     for (const json& map : {json("launch-map-text"), json::object(), json::array({"launch-map-array"})}) {

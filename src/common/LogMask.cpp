@@ -1,6 +1,7 @@
-#include "core/LogMask.h"
+#include "common/LogMask.h"
 
 #include <string_view>
+#include <vector>
 
 namespace Dap {
 namespace {
@@ -40,6 +41,29 @@ std::string MaskPasswords(const std::string& text)
             close = masked.size();
         }
         masked.replace(open + 1, close - open - 1, "***");
+    }
+    return masked;
+}
+
+nlohmann::json MaskPasswordsInJson(const nlohmann::json& value)
+{
+    nlohmann::json masked = value;
+    std::vector<nlohmann::json*> open = {&masked};
+    while (!open.empty()) {
+        nlohmann::json* node = open.back();
+        open.pop_back();
+        if (node->is_object()) {
+            for (auto& [key, member] : node->items()) {
+                if (key == "password" && member.is_string()) {
+                    member = "***";
+                }
+            }
+        }
+        if (node->is_structured()) {
+            for (auto& member : *node) {
+                open.push_back(&member);
+            }
+        }
     }
     return masked;
 }

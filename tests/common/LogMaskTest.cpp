@@ -1,0 +1,45 @@
+#include "common/LogMask.h"
+
+#include <gtest/gtest.h>
+
+namespace Dap {
+namespace {
+
+TEST(LogMaskTest, TextPasswordValuesAreMasked)
+{
+    struct Case {
+        const char* label;
+        std::string text;
+        std::string masked;
+    };
+    const Case cases[] = {
+        {"compact", R"({"password":"s3cret","user":"u"})", R"({"password":"***","user":"u"})"},
+        {"indented", "{\n    \"password\" :  \"s3cret\"\n}", "{\n    \"password\" :  \"***\"\n}"},
+        {"escaped quote inside", R"({"password":"a\"b","x":1})", R"({"password":"***","x":1})"},
+        {"two of them", R"([{"password":"a"},{"password":"b"}])", R"([{"password":"***"},{"password":"***"}])"},
+        {"unterminated", R"({"password":"s3cr)", R"({"password":"***)"},
+        {"not a string value", R"({"password":12})", R"({"password":12})"},
+        {"the word as a value", R"({"user":"password"})", R"({"user":"password"})"},
+        {"nothing to mask", "Content-Length: 2\r\n\r\n{}", "Content-Length: 2\r\n\r\n{}"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.label;
+    }
+}
+
+TEST(LogMaskTest, JsonPasswordsAreMaskedAtAnyDepthInACopy)
+{
+    const nlohmann::json value = {{"password", "top"},
+        {"arguments", {{"pipeTransport", {{"password", "inner"}, {"user", "u"}}}, {"list", {{{"password", "x"}}}}}},
+        {"count", {{"password", 7}}}};
+    const nlohmann::json masked = MaskPasswordsInJson(value);
+    EXPECT_EQ(masked["password"], "***");
+    EXPECT_EQ(masked["arguments"]["pipeTransport"]["password"], "***");
+    EXPECT_EQ(masked["arguments"]["pipeTransport"]["user"], "u");
+    EXPECT_EQ(masked["arguments"]["list"][0]["password"], "***");
+    EXPECT_EQ(masked["count"]["password"], 7);
+    EXPECT_EQ(value["arguments"]["pipeTransport"]["password"], "inner");
+}
+
+}  // namespace
+}  // namespace Dap
