@@ -31,7 +31,7 @@ protected:
         debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(CreateDebugger(option));
         ASSERT_TRUE(debugger);
         debugger->sbDebugger.SetAsync(false);
-        debugger->sbTarget = debugger->sbDebugger.CreateTarget(DEBUGGEE_INSPECTION);
+        debugger->sbTarget = debugger->sbDebugger.CreateTarget(Program());
         ASSERT_TRUE(debugger->sbTarget.IsValid());
         ASSERT_TRUE(StopAt(StopMarker()));
         threadId = debugger->sbTarget.GetProcess().GetSelectedThread().GetIndexID();
@@ -39,6 +39,9 @@ protected:
 
     // The marker of the line where the debuggee is stopped first.
     virtual std::string StopMarker() const { return "BREAK inspect"; }
+    // The test program debugged and its source.
+    virtual const char* Program() const { return DEBUGGEE_INSPECTION; }
+    virtual const char* Source() const { return DEBUGGEE_INSPECTION_SOURCE; }
 
     void TearDown() override
     {
@@ -50,14 +53,14 @@ protected:
         }
     }
 
-    static uint32_t LineOf(const std::string& marker)
+    uint32_t LineOf(const std::string& marker) const
     {
-        return static_cast<uint32_t>(LineOfMarker(DEBUGGEE_INSPECTION_SOURCE, marker));
+        return static_cast<uint32_t>(LineOfMarker(Source(), marker));
     }
 
     bool StopAt(const std::string& marker)
     {
-        debugger->sbTarget.BreakpointCreateByLocation(DEBUGGEE_INSPECTION_SOURCE, LineOf(marker));
+        debugger->sbTarget.BreakpointCreateByLocation(Source(), LineOf(marker));
         lldb::SBLaunchInfo info(nullptr);
         info.SetWorkingDirectory(dir.Path().c_str());
         lldb::SBError error;
@@ -68,7 +71,7 @@ protected:
     // Resumes through the continue request up to a breakpoint at the marker line.
     bool ContinueTo(const std::string& marker)
     {
-        debugger->sbTarget.BreakpointCreateByLocation(DEBUGGEE_INSPECTION_SOURCE, LineOf(marker));
+        debugger->sbTarget.BreakpointCreateByLocation(Source(), LineOf(marker));
         auto response = Call<Protocol::ContinueResponse>(std::make_unique<Protocol::ContinueRequest>());
         return response && response->success && CurrentLine() == LineOf(marker);
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ContiguousChildren.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueDescription.h"
 #include "protocol/InspectionRequests.h"
@@ -202,9 +203,18 @@ VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBVal
     const int64_t first = static_cast<int32_t>(start);
     const int64_t wanted = count != 0 ? count : total;
     const int64_t end = wanted >= total - first ? total : first + wanted;
+    const int64_t begin = std::max<int64_t>(first, 0);
+    if (begin >= end) {
+        return {};
+    }
+    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child); };
+    if (auto read = ReadContiguousChildren(value, static_cast<uint32_t>(total), static_cast<uint32_t>(begin),
+            static_cast<uint32_t>(end), makeVariable)) {
+        return std::move(*read);
+    }
     Variables variables;
-    variables.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max<int64_t>(first, 0), 0)));
-    for (int64_t index = std::max<int64_t>(first, 0); index < end; ++index) {
+    variables.reserve(static_cast<size_t>(end - begin));
+    for (int64_t index = begin; index < end; ++index) {
         lldb::SBValue child = value.GetChildAtIndex(static_cast<uint32_t>(index));
         if (child.IsValid()) {
             variables.push_back(CreateVariable(child));
