@@ -163,13 +163,16 @@ void DebugSession::Dispatch(std::unique_ptr<Protocol::ProtocolMessage> message)
     }
 }
 
-void DebugSession::SendJson(const std::optional<nlohmann::json>& json, const std::string& kind)
+// The tree is freed once dumped: for a large answer it outweighs the copies of the
+// text that the log and the channel take.
+void DebugSession::SendJson(std::optional<nlohmann::json> json, const std::string& kind)
 {
     if (!json) {
         LOGE("JSON converted from ", kind, " has no value!");
         return;
     }
     std::string text = DumpForSending(*json);
+    json.reset();
     LOGI("send ", kind, ": \n", MaskPasswords(text));
     std::string frame = GetContentLengthHeader(text) + text;
     std::lock_guard<std::mutex> lock(sendMutex);
