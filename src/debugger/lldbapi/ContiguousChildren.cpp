@@ -74,7 +74,7 @@ std::optional<ElementLayout> FindLayout(lldb::SBValue value, uint32_t total)
     const lldb::ByteOrder order = process.GetByteOrder();
     const ElementLayout layout{process, first.GetLoadAddress(), first.GetByteSize(), *isSigned,
         order == lldb::eByteOrderLittle};
-    if (layout.first == LLDB_INVALID_ADDRESS || layout.size == 0 ||
+    if (layout.first == LLDB_INVALID_ADDRESS || layout.size == 0 || layout.size > sizeof(uint64_t) ||
         (order != lldb::eByteOrderLittle && order != lldb::eByteOrderBig)) {
         return std::nullopt;
     }
