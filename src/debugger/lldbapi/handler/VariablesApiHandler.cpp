@@ -243,11 +243,17 @@ std::optional<VariablesApiHandler::Variables> VariablesApiHandler::GetContainerC
     return variables;
 }
 
-// Each element is described on its own, named by its index in the container.
+// Integer elements are read from memory a run at a time, any other element is
+// described on its own.
 void VariablesApiHandler::AppendElements(const STLManualParser::ElementRun& run, Variables& variables)
 {
-    for (size_t at = 0; at < run.texts.size(); ++at) {
-        Protocol::Variable variable = CreateVariable(STLManualParser::RunElement(run, at));
+    const auto count = static_cast<uint32_t>(run.texts.size());
+    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child); };
+    std::optional<Variables> read = ReadContiguousChildren(run.array, count, 0, count, makeVariable);
+    for (uint32_t at = 0; at < count; ++at) {
+        Protocol::Variable variable =
+            read ? std::move((*read)[at]) : CreateVariable(STLManualParser::RunElement(run, at));
+        variable.name = "[" + std::to_string(run.first + at) + "]";
         variable.evaluateName = run.texts[at];
         if (variable.variablesReference != 0) {
             debugger->variableReferences.SetExpressionPath(variable.variablesReference, run.texts[at]);
