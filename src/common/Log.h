@@ -49,6 +49,12 @@ void AppendPiece(std::string& out, const Piece& piece)
 
 }  // namespace Detail
 
+// True when a line of this level passes the current logger's threshold.
+inline bool LogAccepts(LogLevel level)
+{
+    return Logger::GetInstance().Accepts(level);
+}
+
 // Writes one complete, flushed line: "[FERRAND] | time | [Tag] (file, function, line: n) | pieces".
 // The pieces are only turned into text when the line passes the level threshold.
 template <typename... Pieces>
@@ -57,12 +63,12 @@ void Log(LogLevel level, const std::string& file, const std::string& function, i
 {
     std::lock_guard<std::mutex> lock(LogMutex());
     Logger& logger = Logger::GetInstance();
-    std::string location = LogFormat::GetInstance().GetLocation(file, function, line);
-    const std::string& tag = LogFormat::GetInstance().GetLevelTag(level);
-    std::string time = TimeUtil::GetInstance().GetTime(TimeFormat::FULL_MILLIS);
     if (!logger.Accepts(level)) {
         return;
     }
+    std::string location = LogFormat::GetInstance().GetLocation(file, function, line);
+    const std::string& tag = LogFormat::GetInstance().GetLevelTag(level);
+    std::string time = TimeUtil::GetInstance().GetTime(TimeFormat::FULL_MILLIS);
     std::string out;
     out.reserve(160);
     out.append("[FERRAND] | ").append(time).append(" | ").append(tag).append(location).append(" ");
@@ -73,8 +79,14 @@ void Log(LogLevel level, const std::string& file, const std::string& function, i
 
 }  // namespace Dap
 
-#define DAP_LOG(level, ...) \
-    ::Dap::Log(level, ::Dap::GetSourceFileName(__FILE__), __func__, __LINE__, __VA_ARGS__)
+// The pieces are evaluated only for a line that passes the threshold: a log call
+// that masks or copies a large message costs nothing at a quieter level.
+#define DAP_LOG(level, ...)                                                                          \
+    do {                                                                                             \
+        if (::Dap::LogAccepts(level)) {                                                              \
+            ::Dap::Log(level, ::Dap::GetSourceFileName(__FILE__), __func__, __LINE__, __VA_ARGS__);   \
+        }                                                                                            \
+    } while (false)
 #define LOGD(...) DAP_LOG(::Dap::LogLevel::DEBUG, __VA_ARGS__)
 #define LOGI(...) DAP_LOG(::Dap::LogLevel::INFO, __VA_ARGS__)
 #define LOGW(...) DAP_LOG(::Dap::LogLevel::WARN, __VA_ARGS__)

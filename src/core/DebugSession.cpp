@@ -174,9 +174,10 @@ void DebugSession::SendJson(std::optional<nlohmann::json> json, const std::strin
     std::string text = DumpForSending(*json);
     json.reset();
     LOGI("send ", kind, ": \n", MaskPasswords(text));
-    std::string frame = GetContentLengthHeader(text) + text;
+    // The header goes in front of the text in place, so a large answer is not held twice.
+    text.insert(0, GetContentLengthHeader(text));
     std::lock_guard<std::mutex> lock(sendMutex);
-    channel->Send(frame);
+    channel->Send(text);
 }
 
 void DebugSession::OnDebuggerResponse(const Protocol::Response& response)

@@ -20,19 +20,6 @@ bool IsAscii(const std::string& text)
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool IsValidUtf8(const std::string& text)
-{
-    if (IsAscii(text)) {
-        return true;
-    }
-    try {
-        (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
-        return true;
-    } catch (const nlohmann::json::type_error&) {
-        return false;
-    }
-}
-
 // Replaced through the JSON library itself, so the result is what its own
 // replace handler would have sent.
 bool Mend(std::string& text)
@@ -64,6 +51,19 @@ bool MendKeys(nlohmann::json& object)
 }
 
 }  // namespace
+
+bool IsValidUtf8(const std::string& text)
+{
+    if (IsAscii(text)) {
+        return true;
+    }
+    try {
+        (void)nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::strict);
+        return true;
+    } catch (const nlohmann::json::type_error&) {
+        return false;
+    }
+}
 
 std::optional<nlohmann::json> WriteGuarded(const std::function<std::optional<nlohmann::json>()>& write,
     const char* parseFailure)

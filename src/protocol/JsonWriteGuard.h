@@ -15,6 +15,9 @@ namespace Dap::Protocol {
 std::optional<nlohmann::json> WriteGuarded(const std::function<std::optional<nlohmann::json>()>& write,
     const char* parseFailure);
 
+// True when the JSON library can write text strictly, as UTF-8.
+bool IsValidUtf8(const std::string& text);
+
 // Replaces each invalid UTF-8 sequence in every string and object key as the JSON
 // library's replace handler does (U+FFFD). True when something was replaced.
 bool ReplaceInvalidUtf8(nlohmann::json& value);

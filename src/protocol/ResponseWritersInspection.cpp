@@ -3,6 +3,7 @@
 #include "common/CommonUtilsJson.h"
 #include "common/Log.h"
 #include "protocol/JsonWrite.h"
+#include "protocol/JsonWriteGuard.h"
 #include "protocol/RecordWriters.h"
 #include "protocol/ResponseWriters.h"
 
@@ -21,7 +22,7 @@ void LogWriterError(const char* writer, int line, const Pieces&... pieces)
 nlohmann::json CheckedVariableToJson(const Variable& variable)
 {
     nlohmann::json out = VariableToJson(variable);
-    if (CommonUtils::JsonDump(out["value"]).empty()) {
+    if (!IsValidUtf8(variable.value)) {
         LogWriterError("ToResponseJson<Dap::Protocol::VariablesResponse>", __LINE__,
             "can not get variables value,variable name is: ", variable.name);
         out["value"] = "??";
