@@ -2,49 +2,18 @@
 // a pc and 1,000 backwards before it, once in the debuggee's own code (with line
 // information) and once in libc (symbols only), and the source text of the libc
 // function's disassembled range.
-#include <benchmark/benchmark.h>
-
-#include <fstream>
-#include <memory>
-#include <string>
-
-#include "debugger/DebuggerFactory.h"
+#include "StoppedDebuggee.h"
 #include "debugger/lldbapi/InstructionText.h"
-#include "debugger/lldbapi/LLDBApiDebugger.h"
-#include "protocol/InspectionRequests.h"
-#include "protocol/InspectionResponses.h"
 
 namespace {
 
-using Dap::LLDBApiDebugger;
 using Dap::Protocol::DisassembleRequest;
 using Dap::Protocol::DisassembleResponse;
 
-uint32_t MarkerLine()
-{
-    std::ifstream source(BENCH_DEBUGGEE_SOURCE);
-    std::string line;
-    for (uint32_t number = 1; std::getline(source, line); ++number) {
-        if (line.find("// BREAK inspect") != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
-
-// One debugger stopped at the marker for the whole run.
-struct StoppedDebuggee {
-    StoppedDebuggee()
+// The disassembly cache is made by a launch; this debugger was launched directly.
+struct StoppedDebuggee : Dap::Bench::StoppedDebuggee {
+    StoppedDebuggee() : Dap::Bench::StoppedDebuggee(BENCH_DEBUGGEE, BENCH_DEBUGGEE_SOURCE, "BREAK inspect")
     {
-        Dap::DebugOption option;
-        option.debuggerType = Dap::DebugOption::DEBUGGER_LLDB_API;
-        debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(Dap::CreateDebugger(option));
-        debugger->sbDebugger.SetAsync(false);
-        debugger->sbTarget = debugger->sbDebugger.CreateTarget(BENCH_DEBUGGEE);
-        debugger->sbTarget.BreakpointCreateByLocation(BENCH_DEBUGGEE_SOURCE, MarkerLine());
-        lldb::SBLaunchInfo info(nullptr);
-        lldb::SBError error;
-        debugger->sbTarget.Launch(info, error);
         debugger->disassemblyManager = Dap::DisassemblyManager(debugger->sbTarget);
     }
 
@@ -67,15 +36,11 @@ struct StoppedDebuggee {
     std::unique_ptr<DisassembleResponse> Disassemble(uint64_t address, int64_t instructionOffset, int64_t count)
     {
         auto request = std::make_unique<DisassembleRequest>();
-        request->seq = 1;
         request->arguments.memoryReference = Dap::AddressText(address);
         request->arguments.instructionOffset = instructionOffset;
         request->arguments.instructionCount = count;
-        auto response = debugger->requestHandlers.at(request->command)(std::move(request));
-        return std::unique_ptr<DisassembleResponse>(dynamic_cast<DisassembleResponse*>(response.release()));
+        return Call<DisassembleResponse>(std::move(request));
     }
-
-    std::shared_ptr<LLDBApiDebugger> debugger;
 };
 
 StoppedDebuggee& Debuggee()

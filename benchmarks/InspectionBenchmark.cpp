@@ -2,111 +2,19 @@
 // vector of 100,000 ints and a map of 100,000 strings: stack windows as a client
 // scrolls, the whole stack, the first 100 children of each container and all
 // children of the vector. Reports the adapter's peak resident memory.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
-#include <fstream>
-#include <memory>
-#include <string>
-
-#include "debugger/DebuggerFactory.h"
-#include "debugger/lldbapi/LLDBApiDebugger.h"
-#include "protocol/InspectionRequests.h"
-#include "protocol/InspectionResponses.h"
+#include "StoppedDebuggee.h"
 
 namespace {
 
-using Dap::LLDBApiDebugger;
-using Dap::Protocol::StackTraceRequest;
-using Dap::Protocol::StackTraceResponse;
-using Dap::Protocol::VariablesRequest;
-using Dap::Protocol::VariablesResponse;
+using Dap::Bench::ReportPeakMemory;
 
-uint32_t MarkerLine()
+// main is the frame below the 1000 recursive calls and the deepest one.
+constexpr size_t MAIN_FRAME = 1001;
+
+Dap::Bench::StoppedDebuggee& Debuggee()
 {
-    std::ifstream source(BENCH_DEBUGGEE_SOURCE);
-    std::string line;
-    for (uint32_t number = 1; std::getline(source, line); ++number) {
-        if (line.find("// BENCH deepest") != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
-
-// One debugger stopped at the marker for the whole run.
-struct StoppedDebuggee {
-    StoppedDebuggee()
-    {
-        Dap::DebugOption option;
-        option.debuggerType = Dap::DebugOption::DEBUGGER_LLDB_API;
-        debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(Dap::CreateDebugger(option));
-        debugger->sbDebugger.SetAsync(false);
-        debugger->sbTarget = debugger->sbDebugger.CreateTarget(BENCH_DEBUGGEE);
-        debugger->sbTarget.BreakpointCreateByLocation(BENCH_DEBUGGEE_SOURCE, MarkerLine());
-        lldb::SBLaunchInfo info(nullptr);
-        lldb::SBError error;
-        debugger->sbTarget.Launch(info, error);
-        threadId = debugger->sbTarget.GetProcess().GetSelectedThread().GetIndexID();
-    }
-
-    template <typename Response, typename Request>
-    std::unique_ptr<Response> Call(std::unique_ptr<Request> request)
-    {
-        request->seq = 1;
-        auto response = debugger->requestHandlers.at(request->command)(std::move(request));
-        return std::unique_ptr<Response>(dynamic_cast<Response*>(response.release()));
-    }
-
-    std::unique_ptr<StackTraceResponse> StackTrace(int64_t startFrame, std::optional<int64_t> levels)
-    {
-        auto request = std::make_unique<StackTraceRequest>();
-        request->arguments.threadId = threadId;
-        request->arguments.startFrame = startFrame;
-        request->arguments.levels = levels;
-        return Call<StackTraceResponse>(std::move(request));
-    }
-
-    std::unique_ptr<VariablesResponse> Variables(int64_t reference, int64_t count)
-    {
-        auto request = std::make_unique<VariablesRequest>();
-        request->arguments.variablesReference = reference;
-        request->arguments.count = count;
-        return Call<VariablesResponse>(std::move(request));
-    }
-
-    // The reference of a local of main, through the requests a client sends.
-    int64_t MainLocal(const std::string& name)
-    {
-        auto frames = StackTrace(0, std::nullopt);
-        const int64_t mainFrame = frames->stackFrames.at(1001).id;
-        auto request = std::make_unique<Dap::Protocol::ScopesRequest>();
-        request->arguments.frameId = mainFrame;
-        auto scopes = Call<Dap::Protocol::ScopesResponse>(std::move(request));
-        auto locals = Variables(scopes->scopes.at(0).variablesReference, 0);
-        for (const auto& variable : locals->variables) {
-            if (variable.name == name) {
-                return variable.variablesReference;
-            }
-        }
-        return 0;
-    }
-
-    std::shared_ptr<LLDBApiDebugger> debugger;
-    int64_t threadId = 0;
-};
-
-StoppedDebuggee& Debuggee()
-{
-    static StoppedDebuggee debuggee;
+    static Dap::Bench::StoppedDebuggee debuggee(BENCH_DEBUGGEE, BENCH_DEBUGGEE_SOURCE, "BENCH deepest");
     return debuggee;
-}
-
-void ReportPeakMemory(benchmark::State& state)
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
 // A client scrolling down the stack, 20 frames at a time.
@@ -133,9 +41,9 @@ BENCHMARK(BM_StackTraceAllFrames)->Unit(benchmark::kMillisecond);
 
 void Children(benchmark::State& state, const std::string& name, int64_t count)
 {
-    const int64_t reference = Debuggee().MainLocal(name);
+    const int64_t reference = Debuggee().LocalOfFrame(MAIN_FRAME, name);
     for (auto _ : state) {
-        auto response = Debuggee().Variables(reference, count);
+        auto response = Debuggee().Variables(reference, 0, count);
         state.counters["children"] = static_cast<double>(response->variables.size());
     }
     ReportPeakMemory(state);

@@ -1,0 +1,102 @@
+// What the in-process benchmarks share: a debugger of the LLDB back end stopped
+// at a marker line of a benchmark debuggee for the whole run, requests sent
+// straight to its handlers, and the peak memory of the benchmark process.
+#pragma once
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "debugger/DebuggerFactory.h"
+#include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "protocol/InspectionRequests.h"
+#include "protocol/InspectionResponses.h"
+
+namespace Dap::Bench {
+
+// The line, counted from 1, of source that holds "// " + marker; 0 when none does.
+inline uint32_t MarkerLine(const std::string& source, const std::string& marker)
+{
+    std::ifstream in(source);
+    std::string line;
+    for (uint32_t number = 1; std::getline(in, line); ++number) {
+        if (line.find("// " + marker) != std::string::npos) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+inline void ReportPeakMemory(benchmark::State& state)
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+
+struct StoppedDebuggee {
+    StoppedDebuggee(const std::string& program, const std::string& source, const std::string& marker)
+    {
+        DebugOption option;
+        option.debuggerType = DebugOption::DEBUGGER_LLDB_API;
+        debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(CreateDebugger(option));
+        debugger->sbDebugger.SetAsync(false);
+        debugger->sbTarget = debugger->sbDebugger.CreateTarget(program.c_str());
+        debugger->sbTarget.BreakpointCreateByLocation(source.c_str(), MarkerLine(source, marker));
+        lldb::SBLaunchInfo info(nullptr);
+        lldb::SBError error;
+        debugger->sbTarget.Launch(info, error);
+        threadId = debugger->sbTarget.GetProcess().GetSelectedThread().GetIndexID();
+    }
+
+    template <typename Response, typename Request>
+    std::unique_ptr<Response> Call(std::unique_ptr<Request> request)
+    {
+        request->seq = 1;
+        auto response = debugger->requestHandlers.at(request->command)(std::move(request));
+        return std::unique_ptr<Response>(dynamic_cast<Response*>(response.release()));
+    }
+
+    std::unique_ptr<Protocol::StackTraceResponse> StackTrace(int64_t startFrame, std::optional<int64_t> levels)
+    {
+        auto request = std::make_unique<Protocol::StackTraceRequest>();
+        request->arguments.threadId = threadId;
+        request->arguments.startFrame = startFrame;
+        request->arguments.levels = levels;
+        return Call<Protocol::StackTraceResponse>(std::move(request));
+    }
+
+    // count 0 asks for every child from start.
+    std::unique_ptr<Protocol::VariablesResponse> Variables(int64_t reference, int64_t start, int64_t count)
+    {
+        auto request = std::make_unique<Protocol::VariablesRequest>();
+        request->arguments.variablesReference = reference;
+        request->arguments.start = start;
+        request->arguments.count = count;
+        return Call<Protocol::VariablesResponse>(std::move(request));
+    }
+
+    // The reference of a local of the frame at index, through the requests a client sends.
+    int64_t LocalOfFrame(size_t index, const std::string& name)
+    {
+        auto request = std::make_unique<Protocol::ScopesRequest>();
+        request->arguments.frameId = StackTrace(0, std::nullopt)->stackFrames.at(index).id;
+        auto scopes = Call<Protocol::ScopesResponse>(std::move(request));
+        auto locals = Variables(scopes->scopes.at(0).variablesReference, 0, 0);
+        for (const auto& variable : locals->variables) {
+            if (variable.name == name) {
+                return variable.variablesReference;
+            }
+        }
+        return 0;
+    }
+
+    std::shared_ptr<LLDBApiDebugger> debugger;
+    int64_t threadId = 0;
+};
+
+}  // namespace Dap::Bench
