@@ -148,6 +148,10 @@ protected:
     {
         channel->Close();
         EXPECT_FALSE(session->isRunning);
+        // The debugger and the channel answer through the session, which owns both;
+        // the fixture ends those cycles, as the process end does for ferrand.
+        debugger->messageHandler.reset();
+        channel->SetHandler(nullptr);
     }
 
     std::shared_ptr<FakeChannel> channel = std::make_shared<FakeChannel>();

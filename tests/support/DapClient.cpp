@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace Dap::Test {
@@ -20,6 +21,9 @@ const std::string SEPARATOR = "\r\n\r\n";
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || err < 0 || dup2(err, 2) < 0) {
         _exit(127);
     }
+    // LLDB's embedded Python and the adapter's process-wide services are never freed;
+    // a sanitizer build must not turn that into a failing exit code.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
