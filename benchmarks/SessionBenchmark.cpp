@@ -4,28 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "support/DapClient.h"
+#include "support/MarkerLine.h"
 #include "support/TempDir.h"
 
 namespace {
 
 using Dap::Test::DapClient;
-
-int BreakLine()
-{
-    std::ifstream source(BENCH_PROBE_SOURCE);
-    std::string line;
-    for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find("// BREAK here") != std::string::npos) {
-            return number;
-        }
-    }
-    return -1;
-}
 
 // From "initialize" to the program's first stopped event; false when a step fails.
 bool RunToBreakpoint(DapClient& client, const Dap::Test::TempDir& dir)
@@ -35,7 +23,7 @@ bool RunToBreakpoint(DapClient& client, const Dap::Test::TempDir& dir)
     return ok(client.Call("initialize", {{"adapterID", "bench"}})) &&
         ok(client.Call("launch", {{"program", BENCH_PROBE}, {"args", {dir.File("out")}}})) &&
         ok(client.Call("setBreakpoints",
-            {{"source", {{"path", BENCH_PROBE_SOURCE}}}, {"breakpoints", {{{"line", BreakLine()}}}}})) &&
+            {{"source", {{"path", BENCH_PROBE_SOURCE}}}, {"breakpoints", {{{"line", Dap::Test::FindMarkerLine(BENCH_PROBE_SOURCE, "BREAK here")}}}}})) &&
         ok(client.Call("configurationDone")) && client.WaitEvent("stopped").has_value();
 }
 

@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,21 +14,9 @@
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
+#include "support/MarkerLine.h"
 
 namespace Dap::Bench {
-
-// The line, counted from 1, of source that holds "// " + marker; 0 when none does.
-inline uint32_t MarkerLine(const std::string& source, const std::string& marker)
-{
-    std::ifstream in(source);
-    std::string line;
-    for (uint32_t number = 1; std::getline(in, line); ++number) {
-        if (line.find("// " + marker) != std::string::npos) {
-            return number;
-        }
-    }
-    return 0;
-}
 
 inline void ReportPeakMemory(benchmark::State& state)
 {
@@ -46,7 +33,7 @@ struct StoppedDebuggee {
         debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(CreateDebugger(option));
         debugger->sbDebugger.SetAsync(false);
         debugger->sbTarget = debugger->sbDebugger.CreateTarget(program.c_str());
-        debugger->sbTarget.BreakpointCreateByLocation(source.c_str(), MarkerLine(source, marker));
+        debugger->sbTarget.BreakpointCreateByLocation(source.c_str(), Test::FindMarkerLine(source, marker));
         lldb::SBLaunchInfo info(nullptr);
         lldb::SBError error;
         debugger->sbTarget.Launch(info, error);

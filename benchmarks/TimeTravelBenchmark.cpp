@@ -12,7 +12,7 @@
 #include <string>
 
 #include "support/DapClient.h"
-#include "support/SourceMarkers.h"
+#include "support/MarkerLine.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -51,7 +51,7 @@ Session::Session()
 
 bool Session::StopAndInspect()
 {
-    const int line = Dap::Test::LineOfMarker(BENCH_INSPECTION_SOURCE, "BREAK inspect");
+    const int line = Dap::Test::FindMarkerLine(BENCH_INSPECTION_SOURCE, "BREAK inspect");
     Json lines = Json::array({{{"line", line}}});
     if (!Ok(client.Call("initialize", {{"adapterID", "bench"}})) ||
         !Ok(client.Call("launch", {{"program", BENCH_INSPECTION}, {"cwd", dir.Path()}})) ||

@@ -2,24 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
+
+#include "support/MarkerLine.h"
 
 namespace Dap::Test {
 
-// The line, counted from 1, of the first line of path that holds "// " + marker;
-// 0 and a test failure when none does. Debuggee lines are found this way, never hard-coded.
+// The marker's line, with a test failure when the source has no such marker.
 inline int LineOfMarker(const std::string& path, const std::string& marker)
 {
-    std::ifstream source(path);
-    std::string line;
-    for (int number = 1; std::getline(source, line); ++number) {
-        if (line.find("// " + marker) != std::string::npos) {
-            return number;
-        }
+    const int line = FindMarkerLine(path, marker);
+    if (line == 0) {
+        ADD_FAILURE() << "no marker " << marker << " in " << path;
     }
-    ADD_FAILURE() << "no marker " << marker << " in " << path;
-    return 0;
+    return line;
 }
 
 }  // namespace Dap::Test
