@@ -5,6 +5,7 @@
 #include "channel/ChannelCallbacks.h"
 #include "channel/IdGenerator.h"
 #include "channel/LoopManager.h"
+#include "common/LargeBuffer.h"
 
 namespace Dap {
 
@@ -111,7 +112,8 @@ void Channel::CompleteSend(SendTicket& ticket)
 int Channel::WriteStream(uv_stream_t* stream, const std::string& data)
 {
     auto* write = new WriteRequest();
-    write->bytes = data;
+    ReserveLarge(write->bytes, data.size());
+    write->bytes.assign(data);
     write->channel = this;
     write->ticket = std::exchange(writingTicket, nullptr);
     write->request.data = write;

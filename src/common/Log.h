@@ -6,12 +6,16 @@
 #include <string>
 #include <type_traits>
 
+#include "common/LargeBuffer.h"
 #include "common/LogFormat.h"
 #include "common/LogLevel.h"
 #include "common/Logger.h"
 #include "common/TimeUtil.h"
 
 namespace Dap {
+
+// The room of a line's header and its short pieces.
+constexpr std::size_t LINE_ROOM = 160;
 
 // The one mutex every log call takes: lines of different threads never mix.
 std::mutex& LogMutex();
@@ -26,7 +30,9 @@ namespace Detail {
 template <typename Piece>
 void AppendPiece(std::string& out, const Piece& piece)
 {
-    if constexpr (std::is_convertible_v<const Piece&, const char*>) {
+    if constexpr (requires { piece.AppendTo(out); }) {
+        piece.AppendTo(out);
+    } else if constexpr (std::is_convertible_v<const Piece&, const char*>) {
         const char* text = piece;
         if (text != nullptr) {
             out += text;
@@ -44,6 +50,20 @@ void AppendPiece(std::string& out, const Piece& piece)
         std::ostringstream text;
         text << piece;
         out += text.str();
+    }
+}
+
+// The room a piece takes in the line, where it is known without writing it: a line
+// with a large piece is given its room at once instead of growing to it.
+template <typename Piece>
+std::size_t PieceSizeHint(const Piece& piece)
+{
+    if constexpr (requires { piece.SizeHint(); }) {
+        return piece.SizeHint();
+    } else if constexpr (std::is_same_v<Piece, std::string>) {
+        return piece.size();
+    } else {
+        return 0;
     }
 }
 
@@ -70,7 +90,7 @@ void Log(LogLevel level, const std::string& file, const std::string& function, i
     const std::string& tag = LogFormat::GetInstance().GetLevelTag(level);
     std::string time = TimeUtil::GetInstance().GetTime(TimeFormat::FULL_MILLIS);
     std::string out;
-    out.reserve(160);
+    ReserveLarge(out, LINE_ROOM + (Detail::PieceSizeHint(pieces) + ... + 0));
     out.append("[FERRAND] | ").append(time).append(" | ").append(tag).append(location).append(" ");
     (Detail::AppendPiece(out, pieces), ...);
     out += '\n';

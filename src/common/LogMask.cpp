@@ -24,24 +24,35 @@ size_t StringEnd(const std::string& text, size_t start)
 
 }  // namespace
 
+void AppendMaskedPasswords(std::string& out, const std::string& text)
+{
+    size_t copied = 0;
+    for (size_t key = text.find(KEY); key != std::string::npos; key = text.find(KEY, key + 1)) {
+        size_t colon = text.find_first_not_of(BLANKS, key + KEY.size());
+        if (colon == std::string::npos || text[colon] != ':') {
+            continue;
+        }
+        size_t open = text.find_first_not_of(BLANKS, colon + 1);
+        if (open == std::string::npos || text[open] != '"') {
+            continue;
+        }
+        size_t close = StringEnd(text, open);
+        if (close == std::string::npos) {
+            close = text.size();
+        }
+        out.append(text, copied, open + 1 - copied);
+        out += "***";
+        copied = close;
+        key = close == text.size() ? close : close - 1;
+    }
+    out.append(text, copied, std::string::npos);
+}
+
 std::string MaskPasswords(const std::string& text)
 {
-    std::string masked = text;
-    for (size_t key = masked.find(KEY); key != std::string::npos; key = masked.find(KEY, key + 1)) {
-        size_t colon = masked.find_first_not_of(BLANKS, key + KEY.size());
-        if (colon == std::string::npos || masked[colon] != ':') {
-            continue;
-        }
-        size_t open = masked.find_first_not_of(BLANKS, colon + 1);
-        if (open == std::string::npos || masked[open] != '"') {
-            continue;
-        }
-        size_t close = StringEnd(masked, open);
-        if (close == std::string::npos) {
-            close = masked.size();
-        }
-        masked.replace(open + 1, close - open - 1, "***");
-    }
+    std::string masked;
+    masked.reserve(text.size());
+    AppendMaskedPasswords(masked, text);
     return masked;
 }
 

@@ -3,10 +3,10 @@
 #include <chrono>
 #include <exception>
 
-#include "common/CommonUtils.h"
 #include "common/Log.h"
 #include "common/LogMask.h"
 #include "protocol/EventManager.h"
+#include "protocol/MessageText.h"
 #include "protocol/RequestManager.h"
 #include "protocol/ResponseManager.h"
 
@@ -26,15 +26,15 @@ int32_t NextSessionId()
     return id;
 }
 
-// The frame text of a message: indent 4, UTF-8 unescaped. A value that is not valid
-// UTF-8 (program output, for example) is sent with the bad bytes replaced, not lost.
-std::string DumpForSending(const nlohmann::json& json)
+// The tree is freed once its text is written, before the text is logged and sent:
+// for a large message it outweighs the copies of the text that they take.
+std::optional<std::string> TextOf(std::optional<nlohmann::json> json)
 {
-    std::string text = CommonUtils::JsonDump(json);
-    if (text.empty()) {
-        LOGE("json dump string is empty, maybe some fields of json are illegal.");
-        text = json.dump(4, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (!json) {
+        return std::nullopt;
     }
+    std::string text = Protocol::MessageText(*json);
+    json.reset();
     return text;
 }
 
@@ -163,17 +163,14 @@ void DebugSession::Dispatch(std::unique_ptr<Protocol::ProtocolMessage> message)
     }
 }
 
-// The tree is freed once dumped: for a large answer it outweighs the copies of the
-// text that the log and the channel take.
-void DebugSession::SendJson(std::optional<nlohmann::json> json, const std::string& kind)
+void DebugSession::SendText(std::optional<std::string> message, const std::string& kind)
 {
-    if (!json) {
+    if (!message) {
         LOGE("JSON converted from ", kind, " has no value!");
         return;
     }
-    std::string text = DumpForSending(*json);
-    json.reset();
-    LOGI("send ", kind, ": \n", MaskPasswords(text));
+    std::string& text = *message;
+    LOGI("send ", kind, ": \n", PasswordsMasked{text});
     // The header goes in front of the text in place, so a large answer is not held twice.
     text.insert(0, GetContentLengthHeader(text));
     std::lock_guard<std::mutex> lock(sendMutex);
@@ -182,17 +179,17 @@ void DebugSession::SendJson(std::optional<nlohmann::json> json, const std::strin
 
 void DebugSession::OnDebuggerResponse(const Protocol::Response& response)
 {
-    SendJson(ResponseManager::GetInstance().ToJson(response), "response");
+    SendText(ResponseManager::GetInstance().ToText(response), "response");
 }
 
 void DebugSession::OnDebuggerEvent(const Protocol::Event& event)
 {
-    SendJson(EventManager::GetInstance().ToJson(event), "event");
+    SendText(TextOf(EventManager::GetInstance().ToJson(event)), "event");
 }
 
 void DebugSession::OnDebuggerRequest(const Protocol::Request& request)
 {
-    SendJson(RequestManager::GetInstance().ToJson(request), "request");
+    SendText(TextOf(RequestManager::GetInstance().ToJson(request)), "request");
 }
 
 void DebugSession::OnDebuggerError(const int& code, const std::string& message)
@@ -210,7 +207,7 @@ void DebugSession::OnDebuggerExit(const int& exitCode)
 
 void DebugSession::OnChannelData(const int& channelId, const std::string& data)
 {
-    LOGI("channel ", channelId, " receive data: \n", MaskPasswords(data));
+    LOGI("channel ", channelId, " receive data: \n", PasswordsMasked{data});
     messageBuffer.Append(data);
     wakeCondition.notify_all();
 }

@@ -60,7 +60,7 @@ public:
 private:
     static void OnMessageBuffer(std::shared_ptr<DebugSession> session);
     void Dispatch(std::unique_ptr<Protocol::ProtocolMessage> message);
-    void SendJson(std::optional<nlohmann::json> json, const std::string& kind);
+    void SendText(std::optional<std::string> message, const std::string& kind);
     std::shared_ptr<SessionHandler> LiveSessionHandler();
 
     std::shared_ptr<Channel> channel;

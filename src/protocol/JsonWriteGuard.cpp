@@ -65,11 +65,10 @@ bool IsValidUtf8(const std::string& text)
     }
 }
 
-std::optional<nlohmann::json> WriteGuarded(const std::function<std::optional<nlohmann::json>()>& write,
-    const char* parseFailure)
+void LogWriteFailure(const char* parseFailure)
 {
     try {
-        return write();
+        throw;
     } catch (const nlohmann::json::type_error& e) {
         LogToJsonError(__LINE__, "Some fields' type is not match, json error: ", e.what());
     } catch (const nlohmann::json::parse_error& e) {
@@ -77,7 +76,6 @@ std::optional<nlohmann::json> WriteGuarded(const std::function<std::optional<nlo
     } catch (...) {
         LogToJsonError(__LINE__, "to json failed, unknown json error.");
     }
-    return std::nullopt;
 }
 
 bool ReplaceInvalidUtf8(nlohmann::json& value)

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -10,10 +9,22 @@
 // leaves the converter, and the message always dumps strictly as UTF-8.
 namespace Dap::Protocol {
 
-// Runs write. An exception leaving it is logged at ERROR under the function name
-// "ToJson" and gives empty; parseFailure prefixes the text of a parse_error.
-std::optional<nlohmann::json> WriteGuarded(const std::function<std::optional<nlohmann::json>()>& write,
-    const char* parseFailure);
+// Logs the exception being handled at ERROR under the function name "ToJson";
+// parseFailure prefixes the text of a parse_error.
+void LogWriteFailure(const char* parseFailure);
+
+// Runs write, which gives an optional (a message's tree or its text). An exception
+// leaving it is logged by LogWriteFailure and gives empty.
+template <typename Write>
+auto WriteGuarded(Write&& write, const char* parseFailure) -> decltype(write())
+{
+    try {
+        return write();
+    } catch (...) {
+        LogWriteFailure(parseFailure);
+    }
+    return std::nullopt;
+}
 
 // True when the JSON library can write text strictly, as UTF-8.
 bool IsValidUtf8(const std::string& text);

@@ -5,6 +5,7 @@
 #include "common/Log.h"
 #include "protocol/JsonWrite.h"
 #include "protocol/JsonWriteGuard.h"
+#include "protocol/MessageText.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/RecordWriters.h"
 #include "protocol/RequestManager.h"
@@ -21,6 +22,7 @@ using Protocol::Response;
 constexpr std::size_t MAX_NESTING_DEPTH = RequestManager::MAX_NESTING_DEPTH;
 constexpr std::size_t LOGGED_PREFIX_BYTES = 256;
 
+const char* const CLASS_MISMATCH = "response class does not match its command, response is:";
 const char* const HEADER_KEYS[] = {"seq", "type", "command", "request_seq", "success"};
 
 bool HasHeaderKeys(const nlohmann::json& json)
@@ -105,10 +107,35 @@ std::optional<nlohmann::json> ResponseManager::ToResponseJsonEntry(const Respons
 {
     const T* typed = dynamic_cast<const T*>(&response);
     if (typed == nullptr) {
-        LOGE("response class does not match its command, response is:", response.command);
+        LOGE(CLASS_MISMATCH, response.command);
         return std::nullopt;
     }
     return ToResponseJson(*typed);
+}
+
+// The same message as ToResponseJson writes, with its invalid UTF-8 replaced as ToJson
+// does, but the variables go straight from the records to the text.
+std::optional<std::string> ResponseManager::ToVariablesResponseText(const Response& response)
+{
+    const auto* typed = dynamic_cast<const Protocol::VariablesResponse*>(&response);
+    if (typed == nullptr) {
+        LOGE(CLASS_MISMATCH, response.command);
+        return std::nullopt;
+    }
+    nlohmann::json message;
+    ToResponseBaseJson(*typed, message);
+    Protocol::WriteResponseBodyHead(message["body"], *typed);
+    bool replaced = Protocol::ReplaceInvalidUtf8(message);
+    std::string text =
+        Protocol::MessageTextWithList(message, "variables", typed->variables.size(), [&](std::size_t i) {
+            nlohmann::json element = Protocol::VariablesResponseElement(typed->variables[i]);
+            replaced = Protocol::ReplaceInvalidUtf8(element) || replaced;
+            return element;
+        });
+    if (replaced) {
+        LOGW("invalid UTF-8 replaced in response, command is:", response.command);
+    }
+    return text;
 }
 
 void ResponseManager::Init()
@@ -163,6 +190,9 @@ void ResponseManager::Init()
         {COMMAND_STEP_IN_REVERSE, ToResponseJsonEntry<Response>},
     };
     writers_.insert(std::begin(writers), std::end(writers));
+    for (const std::string& command : {COMMAND_VARIABLES, COMMAND_VARIABLES_EXPAND, COMMAND_PRE_VARIABLES}) {
+        textWriters_.emplace(command, ToVariablesResponseText);
+    }
     converters_.emplace(COMMAND_RUN_IN_TERMINAL, ToRunInTerminalResponse);
     initialized_ = true;
 }
@@ -178,6 +208,7 @@ void ResponseManager::Clear()
     std::lock_guard<std::mutex> lock(mutex_);
     if (initialized_) {
         writers_.clear();
+        textWriters_.clear();
         initialized_ = false;
     }
 }
@@ -208,6 +239,23 @@ std::optional<nlohmann::json> ResponseManager::ToJson(const Response& response)
         LOGW("invalid UTF-8 replaced in response, command is:", command);
     }
     return json;
+}
+
+std::optional<std::string> ResponseManager::ToText(const Response& response)
+{
+    std::optional<Protocol::ResponseTextWriter> writer;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        writer = CopyOf(textWriters_, response.command);
+    }
+    if (writer) {
+        return Protocol::WriteGuarded([&] { return (*writer)(response); }, "Parse response failed, json error: ");
+    }
+    std::optional<nlohmann::json> json = ToJson(response);
+    if (!json) {
+        return std::nullopt;
+    }
+    return Protocol::MessageText(*json);
 }
 
 std::unique_ptr<Response> ResponseManager::ToResponse(const std::string& text)

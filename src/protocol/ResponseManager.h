@@ -17,6 +17,9 @@ namespace Dap::Protocol {
 
 // Turns a response the adapter sends into its complete JSON message.
 using ResponseJsonWriter = std::function<std::optional<nlohmann::json>(const Response&)>;
+// Turns a response into its message text directly, for answers too large to hold as
+// a tree first.
+using ResponseTextWriter = std::function<std::optional<std::string>(const Response&)>;
 // Builds a response object from a client's JSON message.
 using ResponseConverter = std::function<std::unique_ptr<Response>(const nlohmann::json&)>;
 
@@ -36,7 +39,7 @@ public:
 
     void Init();
     bool IsInitialized();
-    // Empties the writer map only; the runInTerminal converter stays.
+    // Empties the writer maps only; the runInTerminal converter stays.
     void Clear();
 
     std::optional<Protocol::ResponseJsonWriter> GetResponseJsonFunc(const std::string& command);
@@ -46,6 +49,9 @@ public:
     // writer fails. Every string of the result is valid UTF-8: invalid bytes are
     // replaced, so the message can always be dumped strictly.
     std::optional<nlohmann::json> ToJson(const Protocol::Response& response);
+    // The text of that message as it is sent (Protocol::MessageText). A variables
+    // answer is written one variable at a time, the same bytes without the tree.
+    std::optional<std::string> ToText(const Protocol::Response& response);
     // A client's response body; empty (logged) when it cannot be converted.
     std::unique_ptr<Protocol::Response> ToResponse(const std::string& text);
     std::unique_ptr<Protocol::Response> ToResponse(const nlohmann::json& json);
@@ -71,10 +77,12 @@ private:
     // The map entry of one response class.
     template <typename T>
     static std::optional<nlohmann::json> ToResponseJsonEntry(const Protocol::Response& response);
+    static std::optional<std::string> ToVariablesResponseText(const Protocol::Response& response);
 
     std::mutex mutex_;
     bool initialized_ = false;
     std::map<std::string, Protocol::ResponseJsonWriter> writers_;
+    std::map<std::string, Protocol::ResponseTextWriter> textWriters_;
     std::map<std::string, Protocol::ResponseConverter> converters_;
 };
 

@@ -32,6 +32,10 @@ void WriteResponseBody(nlohmann::json& body, const ThreadsResponse& response);
 void WriteResponseBody(nlohmann::json& body, const ScopesResponse& response);
 // A variable whose value cannot be serialised is written with the value "??".
 void WriteResponseBody(nlohmann::json& body, const VariablesResponse& response);
+// The variables body with its list left empty, for writing the list one element at a
+// time; VariablesResponseElement is one element of that list.
+void WriteResponseBodyHead(nlohmann::json& body, const VariablesResponse& response);
+nlohmann::json VariablesResponseElement(const Variable& variable);
 void WriteResponseBody(nlohmann::json& body, const SetVariableResponse& response);
 void WriteResponseBody(nlohmann::json& body, const DisassembleResponse& response);
 

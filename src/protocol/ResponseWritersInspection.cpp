@@ -19,7 +19,9 @@ void LogWriterError(const char* writer, int line, const Pieces&... pieces)
     Log(LogLevel::ERROR, GetSourceFileName(__FILE__), writer, line, pieces...);
 }
 
-nlohmann::json CheckedVariableToJson(const Variable& variable)
+}  // namespace
+
+nlohmann::json VariablesResponseElement(const Variable& variable)
 {
     nlohmann::json out = VariableToJson(variable);
     if (!IsValidUtf8(variable.value)) {
@@ -29,8 +31,6 @@ nlohmann::json CheckedVariableToJson(const Variable& variable)
     }
     return out;
 }
-
-}  // namespace
 
 void WriteResponseBody(nlohmann::json& body, const DebugInConsoleResponse& response)
 {
@@ -99,10 +99,16 @@ void WriteResponseBody(nlohmann::json& body, const ScopesResponse& response)
     body["scopes"] = ListToJson(response.scopes, ScopeToJson);
 }
 
+void WriteResponseBodyHead(nlohmann::json& body, const VariablesResponse& response)
+{
+    body["variables"] = nlohmann::json::array();
+    WriteIfSet(body, "variablesCount", response.variablesCount);
+}
+
 void WriteResponseBody(nlohmann::json& body, const VariablesResponse& response)
 {
-    body["variables"] = ListToJson(response.variables, CheckedVariableToJson);
-    WriteIfSet(body, "variablesCount", response.variablesCount);
+    WriteResponseBodyHead(body, response);
+    body["variables"] = ListToJson(response.variables, VariablesResponseElement);
 }
 
 void WriteResponseBody(nlohmann::json& body, const SetVariableResponse& response)

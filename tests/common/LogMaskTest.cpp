@@ -24,6 +24,10 @@ TEST(LogMaskTest, TextPasswordValuesAreMasked)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.label;
+        // As a log piece, the masked text is written after what the line already holds.
+        std::string line = "send: ";
+        PasswordsMasked{c.text}.AppendTo(line);
+        EXPECT_EQ(line, "send: " + c.masked) << c.label;
     }
 }
 

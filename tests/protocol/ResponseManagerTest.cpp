@@ -156,6 +156,54 @@ TEST_F(ResponseManagerTest, ResponseOfAnotherClassThanItsCommandNamesIsRefused)
         std::vector<std::string>{"ToResponseJsonEntry: response class does not match its command, response is:evaluate"});
 }
 
+// Variables answers are written straight to text; every other answer is its tree's text.
+TEST_F(ResponseManagerTest, TextOfEveryAnswerIsTheTextOfItsTree)
+{
+    VariablesResponse variables;
+    variables.seq = 12;
+    variables.request_seq = 11;
+    variables.success = true;
+    variables.variablesCount = 3;
+    variables.variables.resize(3);
+    variables.variables[0].name = "plain";
+    variables.variables[0].type = "int";
+    variables.variables[1].name = "bad \xff name";
+    variables.variables[1].value = "bad \xfe value";
+    variables.variables[1].variablesReference = 1004;
+    variables.variables[2].name = "nested";
+    variables.variables[2].declaredSource.emplace().path = "/src/a.cpp";
+    variables.variables[2].presentationHint.emplace().kind = VariableKind::DATA;
+    SourceResponse source;
+    source.content = "line\n";
+
+    for (const char* command : {"variables", "variablesExpand", "preVariables"}) {
+        variables.command = command;
+        LogTail treeLog;
+        const std::string treeText = CommonUtils::JsonDump(*manager.ToJson(variables));
+        const std::vector<std::string> treeEntries = treeLog.Entries();
+        LogTail textLog;
+        EXPECT_EQ(manager.ToText(variables), treeText) << command;
+        const std::string warning = "invalid UTF-8 replaced in response, command is:" + std::string(command);
+        EXPECT_TRUE(textLog.Entries().back().ends_with(warning)) << textLog.Entries().back();
+        EXPECT_TRUE(treeEntries.back().ends_with(warning)) << treeEntries.back();
+        EXPECT_NE(treeText.find("\"value\": \"??\""), std::string::npos);
+    }
+    EXPECT_EQ(manager.ToText(source), CommonUtils::JsonDump(*manager.ToJson(source)));
+}
+
+TEST_F(ResponseManagerTest, TextIsRefusedWhereTheTreeIs)
+{
+    PlainResponse notVariables("variables");
+    LogTail log;
+    EXPECT_EQ(manager.ToText(notVariables), std::nullopt);
+    PlainResponse unknown("bogus");
+    EXPECT_EQ(manager.ToText(unknown), std::nullopt);
+    EXPECT_EQ(log.Entries(),
+        (std::vector<std::string>{
+            "ToVariablesResponseText: response class does not match its command, response is:variables",
+            "ToJson: not find target function, response is:bogus"}));
+}
+
 TEST(WriteGuardedTest, EachJsonLibraryExceptionHasItsOwnLogText)
 {
     struct Case {

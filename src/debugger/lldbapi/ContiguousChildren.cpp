@@ -4,6 +4,7 @@
 
 #include "common/CommonUtilsNumber.h"
 #include "common/CommonUtilsString.h"
+#include "common/LargeBuffer.h"
 #include "common/Log.h"
 
 namespace Dap {
@@ -178,7 +179,7 @@ std::optional<std::vector<Protocol::Variable>> ReadContiguousChildren(lldb::SBVa
         return std::nullopt;
     }
     std::vector<Protocol::Variable> variables;
-    variables.reserve(end - begin);
+    ReserveLarge(variables, end - begin);
     for (uint32_t index = begin; index < end; ++index) {
         variables.push_back(builder.Build(index, bytes->data() + (index - begin) * layout->size));
     }
