@@ -3,6 +3,7 @@
 // scrolls, the whole stack, the first 100 children of each container and all
 // children of the vector. Reports the adapter's peak resident memory.
 #include "StoppedDebuggee.h"
+#include "protocol/ResponseManager.h"
 
 namespace {
 
@@ -66,5 +67,22 @@ void BM_VectorAllChildren(benchmark::State& state)
     Children(state, "numbers", 0);
 }
 BENCHMARK(BM_VectorAllChildren)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// All children of the vector as far as the adapter takes them before the channel: the
+// answer and the text of its message.
+void BM_VectorAllChildrenAsText(benchmark::State& state)
+{
+    const int64_t reference = Debuggee().LocalOfFrame(MAIN_FRAME, "numbers");
+    Dap::ResponseManager::GetInstance().Init();
+    for (auto _ : state) {
+        auto response = Debuggee().Variables(reference, 0, 0);
+        auto t0 = std::chrono::steady_clock::now();
+        std::optional<std::string> text = Dap::ResponseManager::GetInstance().ToText(*response);
+        state.counters["text_ms"] = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        state.counters["MB"] = text ? static_cast<double>(text->size()) / (1 << 20) : 0;
+    }
+    ReportPeakMemory(state);
+}
+BENCHMARK(BM_VectorAllChildrenAsText)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -191,6 +191,16 @@ int DapClient::WaitExit(std::chrono::milliseconds timeout)
     return -1;
 }
 
+bool DapClient::WaitOutput(std::chrono::milliseconds timeout)
+{
+    pollfd fd{fromAdapter_, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = poll(&fd, 1, static_cast<int>(timeout.count()));
+    } while (ready < 0 && errno == EINTR);
+    return ready > 0;
+}
+
 bool DapClient::ReadMore(std::chrono::steady_clock::time_point deadline)
 {
     while (true) {

@@ -45,6 +45,9 @@ public:
     std::optional<Json> WaitReverseRequest(const std::string& command,
         std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
+    // Waits until the adapter has written bytes that are not read yet; false at the timeout.
+    bool WaitOutput(std::chrono::milliseconds timeout = DEFAULT_WAIT);
+
     // Sends a request and waits for its response.
     std::optional<Json> Call(const std::string& command, const Json& arguments = nullptr);
 
