@@ -12,14 +12,15 @@ using Formatter = std::function<std::string(const Time&)>;
 
 const std::map<int, Formatter>& Formatters()
 {
-    static const std::map<int, Formatter> formatters = {
+    // Every log line reads it, also from detached threads while the process exits.
+    static const auto* formatters = new std::map<int, Formatter>{
         {TimeFormat::FULL_MILLIS, TimeUtil::FormatFullMillis},
         {TimeFormat::FULL, TimeUtil::FormatFull},
         {TimeFormat::COMPACT, TimeUtil::FormatCompact},
         {TimeFormat::DATE, TimeUtil::FormatDate},
         {TimeFormat::CLOCK, TimeUtil::FormatClock},
     };
-    return formatters;
+    return *formatters;
 }
 
 // Decimal text of value, zero-filled to at least width digits (never cut).
@@ -54,8 +55,8 @@ Time Now()
 
 TimeUtil& TimeUtil::GetInstance()
 {
-    static TimeUtil instance;
-    return instance;
+    static TimeUtil* instance = new TimeUtil;  // outlives every detached thread
+    return *instance;
 }
 
 std::string TimeUtil::GetTime(const int& format) const

@@ -11,8 +11,8 @@ namespace Dap {
 
 EventManager& EventManager::GetInstance()
 {
-    static EventManager instance;
-    return instance;
+    static EventManager* instance = new EventManager;  // outlives every detached thread
+    return *instance;
 }
 
 template <typename T>

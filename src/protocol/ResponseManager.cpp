@@ -82,8 +82,8 @@ std::optional<typename Map::mapped_type> CopyOf(const Map& map, const std::strin
 
 ResponseManager& ResponseManager::GetInstance()
 {
-    static ResponseManager instance;
-    return instance;
+    static ResponseManager* instance = new ResponseManager;  // outlives every detached thread
+    return *instance;
 }
 
 template <typename T>
