@@ -1,7 +1,7 @@
 // All 100,000 children of a vector as a DAP client gets them from the built ferrand
 // over pipes, with the adapter's log at ERROR and at its default INFO: the time to
-// the first byte of the answer (the iteration time) and to the whole answer parsed by
-// the client, the adapter's resident memory at the stop and its peak.
+// the first byte of the answer (the iteration time), to its last byte and to the whole
+// answer parsed by the client, the adapter's resident memory at the stop and its peak.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -87,6 +87,7 @@ void BM_VectorAllChildrenThroughTheAdapter(benchmark::State& state, const std::s
     }
     state.counters["at_stop_MB"] = StatusMegabytes(client.Pid(), "VmRSS");
     state.counters["at_stop_private_MB"] = StatusMegabytes(client.Pid(), "RssAnon");
+    double lastByteMs = 0;
     double wholeMs = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -94,9 +95,11 @@ void BM_VectorAllChildrenThroughTheAdapter(benchmark::State& state, const std::s
         client.WaitOutput();
         state.SetIterationTime(std::chrono::duration<double>(Clock::now() - start).count());
         std::optional<Json> answer = client.WaitResponse(seq);
+        lastByteMs += std::chrono::duration<double, std::milli>(client.LastFrameReceivedAt() - start).count();
         wholeMs += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         state.counters["children"] = answer ? static_cast<double>((*answer)["body"]["variables"].size()) : 0;
     }
+    state.counters["last_byte_ms"] = lastByteMs / static_cast<double>(state.iterations());
     state.counters["whole_answer_ms"] = wholeMs / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = StatusMegabytes(client.Pid(), "VmHWM");
     client.Call("disconnect");

@@ -248,6 +248,7 @@ bool DapClient::ParseFrames()
         if (buffer_.size() < bodyStart + length) {
             return found;
         }
+        lastFrameReceivedAt_ = std::chrono::steady_clock::now();
         Json message = Json::parse(buffer_.substr(bodyStart, length), nullptr, false);
         buffer_.erase(0, bodyStart + length);
         history_.push_back(message);

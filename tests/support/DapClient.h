@@ -48,6 +48,9 @@ public:
     // Waits until the adapter has written bytes that are not read yet; false at the timeout.
     bool WaitOutput(std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
+    // When the last byte of the latest complete message arrived, before it was parsed.
+    std::chrono::steady_clock::time_point LastFrameReceivedAt() const { return lastFrameReceivedAt_; }
+
     // Sends a request and waits for its response.
     std::optional<Json> Call(const std::string& command, const Json& arguments = nullptr);
 
@@ -71,6 +74,7 @@ private:
     int fromAdapter_ = -1;
     int nextSeq_ = 1;
     std::string buffer_;
+    std::chrono::steady_clock::time_point lastFrameReceivedAt_;
     std::deque<Json> pending_;
     std::vector<Json> history_;
 };
