@@ -1,6 +1,9 @@
 #include "breakpoints/BreakpointFixture.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
 
+#include <chrono>
+#include <thread>
+
 namespace Dap::Test {
 namespace {
 
@@ -25,6 +28,21 @@ protected:
         Run();
         ASSERT_TRUE(NextStop());
         SetBreakpointsAt({});
+    }
+
+    // The debugger's record of data breakpoints once it equals expected, or as it is after 10 s.
+    std::set<int> SettledDataBreakpoints(const std::set<int>& expected)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (true) {
+            {
+                std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
+                if (debugger->dataBreakpoints == expected || std::chrono::steady_clock::now() > deadline) {
+                    return debugger->dataBreakpoints;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 
     // address/size in decimal, as dataBreakpointInfo answers it.
@@ -100,8 +118,10 @@ TEST_F(DataBreakpointTest, EntriesThatCannotBeSetFailAlone)
     EXPECT_TRUE(response->breakpoints[3].verified);
     EXPECT_FALSE(response->breakpoints[4].verified);
     EXPECT_FALSE(response->breakpoints[4].message.value_or("").empty());
-    std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
-    EXPECT_EQ(debugger->dataBreakpoints, std::set<int>{static_cast<int>(*response->breakpoints[3].id)});
+    // LLDB adds and then removes a watchpoint for the entry it cannot set, and the event
+    // listener follows both a moment after the answer.
+    EXPECT_EQ(SettledDataBreakpoints(std::set<int>{static_cast<int>(*response->breakpoints[3].id)}),
+        std::set<int>{static_cast<int>(*response->breakpoints[3].id)});
 }
 
 struct InfoCase {
