@@ -1,6 +1,6 @@
 #include "protocol/MessageText.h"
 
-#include <utility>
+#include <string_view>
 
 #include "common/CommonUtilsJson.h"
 #include "common/LargeBuffer.h"
@@ -12,8 +12,8 @@ namespace {
 
 // Elements of a list in the body stand three levels deep: message, body, list.
 constexpr int ELEMENT_DEPTH = 3;
-const std::string ELEMENT_INDENT(12, ' ');
-const std::string LIST_END_INDENT(8, ' ');
+constexpr std::string_view ELEMENT_INDENT = "            ";
+constexpr std::string_view LIST_END_INDENT = "        ";
 
 // "body" sorts before every other key of a message, so a body list that sorts first
 // in the body always opens the text this way.
@@ -68,7 +68,8 @@ std::string MessageTextWithList(const nlohmann::json& message, const std::string
             ReserveLarge(text, text.size() * count * 5 / 4 + skeleton.size());
         }
     }
-    text += "\n" + LIST_END_INDENT;
+    text += '\n';
+    text += LIST_END_INDENT;
     text.append(skeleton, opening.size(), std::string::npos);
     return text;
 }
