@@ -7,7 +7,7 @@
 namespace Dap::Detail {
 namespace {
 
-constexpr std::uintptr_t HUGE_PAGE = std::uintptr_t{2} << 20;
+constexpr std::uintptr_t HUGE_PAGE = HUGE_PAGE_BYTES;
 
 }  // namespace
 

@@ -173,7 +173,7 @@ TEST(BreakpointDescriptionTest, TextBetweenMarkers)
     EXPECT_EQ(LLDBApiEventHandler::GetTextBetween("name = 'Square', x", "name = '", "'"), "Square");
     EXPECT_EQ(LLDBApiEventHandler::GetTextBetween("name = 'Square", "name = '", "'"), "Square");
     EXPECT_EQ(LLDBApiEventHandler::GetTextBetween("no marker", "name = '", "'"), "");
-    EXPECT_EQ(LLDBApiEventHandler::GetTextBetween("watchpoint spec = ''", "watchpoint spec = '", "'"), "");
+    EXPECT_EQ(LLDBApiEventHandler::GetTextBetween("name = ''", "name = '", "'"), "");
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ const std::string LINE_MARKER = "line =";
 const std::string NAME_MARKER = "name = '";
 const std::string ADDRESS_MARKER = "address =";
 const std::string TYPE_MARKER = "type = ";
+// LLDB's verbose watchpoint description names the watched expression after this text.
 const std::string WATCHPOINT_EXPRESSION_MARKER = "watchpoint spec = '";
 const std::string EXCEPTION_BREAKPOINT_TEXT = "Exception breakpoint";
 const std::string SOURCE_BREAKPOINT_TEXT = "Breakpoint";
