@@ -4,10 +4,48 @@
 #include <cstdint>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "Log.h"
 #include "SocketPath.h"
+
+namespace {
+
+// Whether the file at `path`, or what a symlink there names, belongs to another user.
+bool OwnedByAnotherUser(const char* path)
+{
+    struct stat file {};
+    if (lstat(path, &file) != 0) {
+        return false;  // nothing there: the connect itself fails
+    }
+    if (file.st_uid != geteuid()) {
+        return true;
+    }
+    return S_ISLNK(file.st_mode) && stat(path, &file) == 0 && file.st_uid != geteuid();
+}
+
+// The socket file lies in a directory that every user can write to, so anyone
+// may have put a socket or a symlink there. Only a file of this process's user,
+// listened on by a process of this user, is talked to: anything else is a
+// failed connect (-1), and nothing is sent on it.
+int ConnectToOwnPeer(int fd, const sockaddr_un& address)
+{
+    if (OwnedByAnotherUser(address.sun_path)) {
+        return -1;
+    }
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        return -1;
+    }
+    ucred peer{};
+    socklen_t length = sizeof(peer);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid()) {
+        return -1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 LocalSocket::~LocalSocket()
 {
@@ -33,7 +71,7 @@ bool LocalSocket::ConnectToServer(std::string name, OpenMode, TransMode)
     }
     DebugLog().stream << "socketHandle== " << socketHandle;
 
-    int result = connect(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    int result = ConnectToOwnPeer(socketHandle, address);
     if (result != 0) {
         DebugLog().stream << "connect socket failed == " << result;
         DebugLog().stream << "connect socket failed";

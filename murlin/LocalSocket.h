@@ -15,6 +15,9 @@ public:
     LocalSocket& operator=(const LocalSocket&) = delete;
     virtual ~LocalSocket();
 
+    // Connects only to a socket file of this process's user (a symlink there
+    // too) whose listener runs as this user; anything else fails as a connect
+    // to nobody does.
     bool ConnectToServer(std::string name, OpenMode openMode, TransMode transMode);
     // Closes the connection once and forgets its descriptor; the result of
     // close, or -1 when none is open.

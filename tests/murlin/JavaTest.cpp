@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <future>
 #include <thread>
+#include <unistd.h>
 
 #include "LocalSocket.h"
 #include "ServerSocket.h"
@@ -56,6 +57,21 @@ TEST_F(JavaPipeTest, ClosedHandlesAreNotClosedAgain)
 TEST(JavaSocketTest, ConnectWithNobodyListeningGivesHandle0)
 {
     ExpectScenarioPasses({"murlintest.SocketChecks", "nobody-listens", UniqueName()});
+}
+
+TEST(JavaSocketTest, ConnectToAListenerOfAnotherUserGivesHandle0)
+{
+    if (std::string why = murlin_test::WhyNoOtherUser(); !why.empty()) {
+        GTEST_SKIP() << "cannot run a listener as another user: " << why;
+    }
+    std::string name = UniqueName();
+    std::string path = "/tmp/" + name + "_commandPipe";
+    RemoveAtEnd removePath(path);
+    auto listener = murlin_test::StartListenerAsAnotherUser(path);
+    ASSERT_EQ(chown(path.c_str(), geteuid(), getegid()), 0);  // only the listener tells
+    ExpectScenarioPasses({"murlintest.SocketChecks", "nobody-listens", name});
+    EXPECT_EQ(listener.Wait(), 0);
+    EXPECT_EQ(listener.Output(), "listening\nreceived 0\n");
 }
 
 TEST(JavaSocketTest, JavaClientTalksToAServerOfThisProcess)

@@ -6,16 +6,25 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
+#include <pwd.h>
 #include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 extern char** environ;
 
 namespace murlin_test {
+
+namespace {
+
+constexpr const char* kSetpriv = "/usr/bin/setpriv";
+
+}  // namespace
 
 CapturedOutput::CapturedOutput(int fd) : fd(fd), saved(dup(fd)), file(std::tmpfile())
 {
@@ -116,8 +125,17 @@ ChildProcess::ChildProcess(const std::vector<std::string>& arguments,
     }
 }
 
+ChildProcess::ChildProcess(ChildProcess&& other) noexcept
+    : pid(std::exchange(other.pid, -1)), status(std::exchange(other.status, 0)),
+      outputPath(std::move(other.outputPath))
+{
+}
+
 ChildProcess::~ChildProcess()
 {
+    if (pid < 0) {
+        return;  // moved from
+    }
     if (status == -1) {
         kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -140,6 +158,20 @@ int ChildProcess::Wait(std::chrono::seconds timeout)
     return status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
 }
 
+bool ChildProcess::WaitForOutput(const std::string& text, std::chrono::seconds timeout)
+{
+    auto end = std::chrono::steady_clock::now() + timeout;
+    while (Output().find(text) == std::string::npos) {
+        siginfo_t ended{};  // looked at, not reaped: Wait still reaps it
+        waitid(P_PID, pid, &ended, WEXITED | WNOHANG | WNOWAIT);
+        if (std::chrono::steady_clock::now() > end || ended.si_pid != 0) {
+            return Output().find(text) != std::string::npos;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 std::string ChildProcess::Output() const
 {
     std::ifstream file(outputPath);
@@ -148,10 +180,40 @@ std::string ChildProcess::Output() const
     return text.str();
 }
 
-ChildProcess StartJava(const std::vector<std::string>& arguments)
+std::string WhyNoOtherUser()
+{
+    if (geteuid() != 0) {
+        return "switching to another user needs root; this test runs as uid " + std::to_string(geteuid());
+    }
+    if (access(kSetpriv, X_OK) != 0) {
+        return std::string("no ") + kSetpriv + " to switch users with";
+    }
+    if (getpwnam("nobody") == nullptr || getgrnam("nogroup") == nullptr) {
+        return "no user nobody or group nogroup to switch to";
+    }
+    return "";
+}
+
+std::vector<std::string> AsAnotherUser(const std::vector<std::string>& command)
+{
+    std::vector<std::string> line = {kSetpriv, "--reuid=nobody", "--regid=nogroup", "--clear-groups"};
+    line.insert(line.end(), command.begin(), command.end());
+    return line;
+}
+
+ChildProcess StartListenerAsAnotherUser(const std::string& socketPath)
+{
+    ChildProcess listener(AsAnotherUser({MURLIN_PEER_LISTENER, socketPath}), {});
+    if (!listener.WaitForOutput("listening\n")) {
+        throw std::runtime_error("the listener of another user did not start: " + listener.Output());
+    }
+    return listener;
+}
+
+ChildProcess StartJava(const std::vector<std::string>& arguments, const std::string& classPath)
 {
     std::vector<std::string> command = {MURLIN_JAVA, "-Xcheck:jni", "-XX:+UseSerialGC", "-Xmx64m",
-                                        "-Djava.library.path=" MURLIN_LIBRARY_PATH, "-cp", MURLIN_TEST_CLASSES};
+                                        "-Djava.library.path=" MURLIN_LIBRARY_PATH, "-cp", classPath};
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<std::string> environment;
     if (std::string preload = MURLIN_JAVA_PRELOAD; !preload.empty()) {

@@ -50,10 +50,14 @@ public:
     ChildProcess(const std::vector<std::string>& arguments, const std::vector<std::string>& extraEnvironment);
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
+    ChildProcess(ChildProcess&& other) noexcept;
     ~ChildProcess();
 
     // Waits for the end and returns the exit status; kills the child after `timeout`.
     int Wait(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Waits until the output holds `text`: false when the child ended or
+    // `timeout` passed without it.
+    bool WaitForOutput(const std::string& text, std::chrono::seconds timeout = std::chrono::seconds(60));
     std::string Output() const;
 
 private:
@@ -62,8 +66,19 @@ private:
     std::string outputPath;
 };
 
-// Runs a main class of the Java test classes with libmurlin and the test driver
-// on the library path, under -Xcheck:jni.
-ChildProcess StartJava(const std::vector<std::string>& arguments);
+// Why this process cannot run a command as another user ("" when it can):
+// switching users needs root, setpriv and the user nobody.
+std::string WhyNoOtherUser();
+
+// The command line that runs `command` as the user nobody.
+std::vector<std::string> AsAnotherUser(const std::vector<std::string>& command);
+
+// Starts the peer listener as the user nobody on `socketPath` and waits until it
+// listens; it then reports "received N" once its one connection has ended.
+ChildProcess StartListenerAsAnotherUser(const std::string& socketPath);
+
+// Runs a main class with libmurlin and the test driver on the library path,
+// under -Xcheck:jni; the class path is the Java test classes unless given.
+ChildProcess StartJava(const std::vector<std::string>& arguments, const std::string& classPath = MURLIN_TEST_CLASSES);
 
 }  // namespace murlin_test
