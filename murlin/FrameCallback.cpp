@@ -8,9 +8,7 @@
 
 namespace {
 
-// The Java object that receives the frames; null until nativeGetPreviewCallbackRef.
-// A replaced reference is never deleted: the engine may still be using it.
-std::atomic<jobject> g_obj{nullptr};
+constexpr const char* kRectClass = "zunde/media/image/common/Rect";
 
 // A JNI local reference, deleted when the frame has been handed over, so a
 // thread that stays attached does not pile them up.
@@ -34,26 +32,75 @@ private:
     Reference reference;
 };
 
-void Deliver(JNIEnv* env, jobject receiver, const unsigned char* pixels, int stride, int x, int y,
-             int width, int height)
+// The receiver's method and the Rect class a frame is handed over with.
+struct Targets {
+    jmethodID onBufferReady = nullptr;
+    jclass rectClass = nullptr;
+    jmethodID rectInit = nullptr;
+
+    bool Complete() const { return rectInit != nullptr; }
+};
+
+// Looks the targets up through the class loader that `env`'s thread uses. The
+// first that is missing leaves its Java error pending and the rest null; the
+// Rect class comes as a local reference.
+Targets LookUp(JNIEnv* env, jobject receiver)
 {
+    Targets found;
     LocalRef receiverClass(env, env->GetObjectClass(receiver));
-    jmethodID onBufferReady =
+    found.onBufferReady =
         env->GetMethodID(receiverClass.get(), "onVYNBufferReady", "([ILzunde/media/image/common/Rect;)V");
-    if (onBufferReady == nullptr) {
-        return;  // the NoSuchMethodError stays pending on the thread
+    if (found.onBufferReady == nullptr) {
+        return found;
     }
-    LocalRef rectClass(env, env->FindClass("zunde/media/image/common/Rect"));
-    jmethodID rectInit =
-        rectClass.get() != nullptr ? env->GetMethodID(rectClass.get(), "<init>", "(IIII)V") : nullptr;
-    if (rectInit == nullptr) {
-        return;
+    found.rectClass = env->FindClass(kRectClass);
+    if (found.rectClass != nullptr) {
+        found.rectInit = env->GetMethodID(found.rectClass, "<init>", "(IIII)V");
     }
-    LocalRef rect(env, env->NewObject(rectClass.get(), rectInit, x, y, width, height));
+    return found;
+}
+
+// The Java object that receives the frames, with its targets looked up on the
+// Java thread that registered it: a thread the engine attaches finds classes
+// through the system class loader only, which need not see the IDE's classes
+// (a plugin's own class loader). References are global.
+struct Receiver {
+    jobject object = nullptr;
+    Targets targets;
+};
+
+// Null until nativeGetPreviewCallbackRef. A replaced receiver is never freed:
+// the engine may still be using it.
+std::atomic<const Receiver*> g_receiver{nullptr};
+
+const Receiver* Register(JNIEnv* env, jobject self)
+{
+    Targets found = LookUp(env, self);
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();  // a frame reports it again on its own thread
+    }
+    LocalRef rectClass(env, found.rectClass);
+    found.rectClass = rectClass.get() != nullptr ? static_cast<jclass>(env->NewGlobalRef(rectClass.get())) : nullptr;
+    return new Receiver{env->NewGlobalRef(self), found};
+}
+
+struct Frame {
+    const unsigned char* pixels;
+    int stride;
+    int x;
+    int y;
+    int width;
+    int height;
+};
+
+void Deliver(JNIEnv* env, jobject receiver, const Targets& targets, const Frame& frame)
+{
+    LocalRef rect(env, env->NewObject(targets.rectClass, targets.rectInit, frame.x, frame.y, frame.width,
+                                      frame.height));
     if (rect.get() == nullptr) {
         return;
     }
-    LocalRef array(env, env->NewIntArray(width * height));
+    LocalRef array(env, env->NewIntArray(frame.width * frame.height));
     if (array.get() == nullptr) {
         return;
     }
@@ -61,9 +108,24 @@ void Deliver(JNIEnv* env, jobject receiver, const unsigned char* pixels, int str
     if (elements == nullptr) {
         return;
     }
-    FillIntArray(elements, pixels, stride, 0, x, y, width, height);
+    FillIntArray(elements, frame.pixels, frame.stride, 0, frame.x, frame.y, frame.width, frame.height);
     env->ReleaseIntArrayElements(array.get(), elements, 0);
-    env->CallVoidMethod(receiver, onBufferReady, array.get(), rect.get());
+    env->CallVoidMethod(receiver, targets.onBufferReady, array.get(), rect.get());
+}
+
+void DeliverTo(JNIEnv* env, const Receiver& receiver, const Frame& frame)
+{
+    if (receiver.targets.Complete()) {
+        Deliver(env, receiver.object, receiver.targets, frame);
+        return;
+    }
+    // What the registration did not find is looked up again on this thread,
+    // so that the Java error it raises is left pending here.
+    Targets found = LookUp(env, receiver.object);
+    LocalRef rectClass(env, found.rectClass);
+    if (found.Complete()) {
+        Deliver(env, receiver.object, found, frame);
+    }
 }
 
 }  // namespace
@@ -85,7 +147,7 @@ void FillIntArray(int* out, const unsigned char* pixels, int stride, int, int x,
 void DispatchBuffer(const unsigned char* pixels, int stride, int, int x, int y, int width, int height)
 {
     JavaVM* vm = g_sVm;
-    jobject receiver = g_obj;
+    const Receiver* receiver = g_receiver;
     // A negative size, or more pixels than a Java array holds, is no frame.
     if (vm == nullptr || receiver == nullptr || width < 0 || height < 0 ||
         int64_t{width} * height > std::numeric_limits<jint>::max()) {
@@ -101,7 +163,7 @@ void DispatchBuffer(const unsigned char* pixels, int stride, int, int x, int y, 
         attachedHere = true;
     }
     if (env != nullptr) {
-        Deliver(env, receiver, pixels, stride, x, y, width, height);
+        DeliverTo(env, *receiver, Frame{pixels, stride, x, y, width, height});
     }
     // Detached on every path, so an engine thread never ends attached.
     if (attachedHere) {
@@ -112,7 +174,7 @@ void DispatchBuffer(const unsigned char* pixels, int stride, int, int x, int y, 
 JNIEXPORT jlong JNICALL Java_com_corvane_abilitymanagement_MainFrame_nativeGetPreviewCallbackRef(JNIEnv* env,
                                                                                                   jobject self)
 {
-    g_obj = env->NewGlobalRef(self);
+    g_receiver = Register(env, self);
     return static_cast<jlong>(reinterpret_cast<intptr_t>(&DispatchBuffer));
 }
 

@@ -13,6 +13,8 @@ extern "C" {
 // Hands the rectangle (x, y, width, height) of a buffer of 4-byte pixels, rows
 // of `stride` pixels, to the registered Java object as packed integers and a
 // Rect. Callable from any thread, one at a time; the third argument is not read.
+// The receiver's method and the Rect class are those its registering Java
+// thread found, so receivers loaded by any class loader get frames.
 void DispatchBuffer(const unsigned char* pixels, int stride, int /*notRead*/, int x, int y, int width,
                     int height);
 

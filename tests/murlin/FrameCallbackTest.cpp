@@ -103,6 +103,8 @@ struct FakeJvm {
         envFunctions.GetObjectClass = [](JNIEnv*, jobject) { return reinterpret_cast<jclass>(0x10); };
         envFunctions.GetMethodID = [](JNIEnv*, jclass, const char*, const char*) -> jmethodID { return nullptr; };
         envFunctions.DeleteLocalRef = [](JNIEnv*, jobject) { ++deletedLocalRefs; };
+        envFunctions.ExceptionCheck = [](JNIEnv*) -> jboolean { return JNI_TRUE; };  // the failed method lookup's
+        envFunctions.ExceptionClear = [](JNIEnv*) {};
     }
 
     // Loads the library into this VM and registers a receiver.
@@ -152,7 +154,7 @@ TEST(FrameCallbackJvmTest, ThreadAttachedByTheCallbackIsDetachedAlsoWhenNothingI
     DispatchBuffer(kPixels, 2, 1, 0, 0, 2, 1);  // the fake receiver has no onVYNBufferReady
     EXPECT_EQ(FakeJvm::attachCalls, 1);
     EXPECT_EQ(FakeJvm::detachCalls, 1);
-    EXPECT_EQ(FakeJvm::deletedLocalRefs, 1);  // the receiver's class
+    EXPECT_EQ(FakeJvm::deletedLocalRefs, 2);  // the receiver's class, at the registration and at the frame
 }
 
 TEST(FrameCallbackJvmTest, ThreadAlreadyAttachedStaysAttached)

@@ -2,6 +2,7 @@
 // run in a java child process against the built library.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <future>
 #include <thread>
@@ -20,9 +21,10 @@ namespace {
 constexpr int kId = 5;
 
 // Runs one scenario and expects it to pass with no complaint of -Xcheck:jni.
-void ExpectScenarioPasses(const std::vector<std::string>& arguments)
+void ExpectScenarioPasses(const std::vector<std::string>& arguments,
+                          const std::string& classPath = MURLIN_TEST_CLASSES)
 {
-    auto java = StartJava(arguments);
+    auto java = StartJava(arguments, classPath);
     int status = java.Wait();
     std::string output = java.Output();
     EXPECT_EQ(status, 0) << output;
@@ -147,32 +149,40 @@ TEST(JavaSocketTest, ClientOfThisProcessTalksToAJavaServer)
     EXPECT_NE(output.find("[Previewer engine]client 发起连接...\n"), std::string::npos) << output;
 }
 
-TEST(JavaFrameTest, FrameFromAThreadTheJvmHasNotSeen)
+namespace {
+
+// Each frame scenario runs with its classes on the class path, and again with
+// them in a plugin's own class loader, as the IDE loads its plugins.
+enum class Loader { System, Plugin };
+
+void PrintTo(Loader loader, std::ostream* out)
 {
-    ExpectScenarioPasses({"murlintest.FrameChecks", "new-thread"});
+    *out << (loader == Loader::System ? "system class loader" : "plugin class loader");
 }
 
-TEST(JavaFrameTest, FrameFromAJavaThread)
+class JavaFrameTest : public testing::TestWithParam<std::tuple<std::string, Loader>> {};
+
+}  // namespace
+
+TEST_P(JavaFrameTest, ScenarioHolds)
 {
-    ExpectScenarioPasses({"murlintest.FrameChecks", "this-thread"});
+    auto [scenario, loader] = GetParam();
+    if (loader == Loader::System) {
+        ExpectScenarioPasses({"murlintest.FrameChecks", scenario});
+    } else {
+        ExpectScenarioPasses(
+            {"murlinloader.PluginLauncher", MURLIN_TEST_CLASSES, "murlintest.FrameChecks", scenario},
+            MURLIN_LAUNCHER_CLASSES);
+    }
 }
 
-TEST(JavaFrameTest, WidthZeroGivesAnEmptyArray)
-{
-    ExpectScenarioPasses({"murlintest.FrameChecks", "width-zero"});
-}
-
-TEST(JavaFrameTest, SecondReceiverGetsTheFrames)
-{
-    ExpectScenarioPasses({"murlintest.FrameChecks", "second-receiver"});
-}
-
-TEST(JavaFrameTest, ReceiverWithoutTheMethodGetsNothing)
-{
-    ExpectScenarioPasses({"murlintest.FrameChecks", "no-method"});
-}
-
-TEST(JavaFrameTest, NegativeSizesAreNoFrame)
-{
-    ExpectScenarioPasses({"murlintest.FrameChecks", "negative-size"});
-}
+INSTANTIATE_TEST_SUITE_P(
+    Frames, JavaFrameTest,
+    testing::Combine(testing::Values<std::string>("new-thread", "this-thread", "width-zero", "second-receiver", "no-method",
+                                     "negative-size"),
+                     testing::Values(Loader::System, Loader::Plugin)),
+    [](const testing::TestParamInfo<JavaFrameTest::ParamType>& info) {
+        std::string name = std::get<0>(info.param);  // a test name holds no '-'
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name + (std::get<1>(info.param) == Loader::System ? "_SystemLoader" : "_PluginLoader");
+    });
