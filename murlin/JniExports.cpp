@@ -3,8 +3,11 @@
 // connections are given as their descriptors.
 #include "JniExports.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -40,59 +43,82 @@ std::optional<std::string> ToString(JNIEnv* env, jstring text)
     return result;
 }
 
-// The elements of a Java byte array for one read or write of `size` bytes. A
-// size beyond the array (or below 0) is refused, so no call touches memory
-// past the array's end. Releasing copies back (reads) or discards (writes).
-class ByteArrayElements {
+// Whether a read or write of `size` bytes stays within the Java array. A size
+// beyond the array (or below 0), or no array, is refused, so no call touches
+// memory past the array's end.
+bool FitsArray(JNIEnv* env, jbyteArray array, jint size)
+{
+    jsize length = array != nullptr ? env->GetArrayLength(array) : 0;
+    if (array == nullptr || size < 0 || size > length) {
+        DebugLog().stream << "refused size== " << size << " for an array of " << length << " bytes";
+        return false;
+    }
+    return true;
+}
+
+// The native bytes between a socket and a Java array: only the bytes that move
+// are copied to or from the array. A buffer of up to kKeptBytes stays with the
+// thread for its next call, so a poll or a stream of chunks allocates nothing.
+class TransferBuffer {
 public:
-    ByteArrayElements(JNIEnv* env, jbyteArray array, jint size, jint releaseMode)
-        : env(env), array(array), releaseMode(releaseMode)
+    explicit TransferBuffer(size_t size)
     {
-        jsize length = array != nullptr ? env->GetArrayLength(array) : 0;
-        if (array == nullptr || size < 0 || size > length) {
-            DebugLog().stream << "refused size== " << size << " for an array of " << length << " bytes";
+        thread_local std::unique_ptr<char[]> kept;
+        thread_local size_t keptSize = 0;
+        size = std::max<size_t>(size, 1);
+        if (size > kKeptBytes) {
+            once.reset(new (std::nothrow) char[size]);
+            data = once.get();
             return;
         }
-        elements = env->GetByteArrayElements(array, nullptr);
-    }
-    ByteArrayElements(const ByteArrayElements&) = delete;
-    ByteArrayElements& operator=(const ByteArrayElements&) = delete;
-    ~ByteArrayElements()
-    {
-        if (elements != nullptr) {
-            env->ReleaseByteArrayElements(array, elements, releaseMode);
+        if (size > keptSize) {
+            kept.reset(new (std::nothrow) char[size]);
+            keptSize = kept != nullptr ? size : 0;
         }
+        data = kept.get();
     }
 
-    char* Data() const { return reinterpret_cast<char*>(elements); }
+    // Null when the bytes could not be allocated.
+    char* Data() const { return data; }
 
 private:
-    JNIEnv* env;
-    jbyteArray array;
-    jint releaseMode;
-    jbyte* elements = nullptr;
+    static constexpr size_t kKeptBytes = 4 << 20;
+    std::unique_ptr<char[]> once;
+    char* data = nullptr;
 };
 
-// `read`(bytes, size) into the array: its count, or -1 when refused.
+// `read`(bytes, size) into the array: its count, or -1 when refused. Only the
+// bytes read are stored; the rest of the array stays as Java left it.
 template <class Read>
 jint ReadInto(JNIEnv* env, jbyteArray buffer, jint size, Read read)
 {
-    ByteArrayElements elements(env, buffer, size, 0);
-    if (elements.Data() == nullptr) {
+    if (!FitsArray(env, buffer, size)) {
         return -1;
     }
-    return static_cast<jint>(read(elements.Data(), static_cast<unsigned long>(size)));
+    TransferBuffer bytes(size);
+    if (bytes.Data() == nullptr) {
+        return -1;
+    }
+    auto count = static_cast<jint>(read(bytes.Data(), static_cast<unsigned long>(size)));
+    if (count > 0) {
+        env->SetByteArrayRegion(buffer, 0, count, reinterpret_cast<const jbyte*>(bytes.Data()));
+    }
+    return count;
 }
 
-// `write`(bytes, size) from the array: its result cut to 32 bits, or 0 when refused.
+// `write`(bytes, length) from the array: its result cut to 32 bits, or 0 when refused.
 template <class Write>
 jlong WriteFrom(JNIEnv* env, jbyteArray data, jint length, Write write)
 {
-    ByteArrayElements elements(env, data, length, JNI_ABORT);
-    if (elements.Data() == nullptr) {
+    if (!FitsArray(env, data, length)) {
         return 0;
     }
-    return static_cast<int32_t>(write(elements.Data(), static_cast<unsigned long>(length)));
+    TransferBuffer bytes(length);
+    if (bytes.Data() == nullptr) {
+        return 0;
+    }
+    env->GetByteArrayRegion(data, 0, length, reinterpret_cast<jbyte*>(bytes.Data()));
+    return static_cast<int32_t>(write(bytes.Data(), static_cast<unsigned long>(length)));
 }
 
 }  // namespace

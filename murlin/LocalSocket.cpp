@@ -108,6 +108,9 @@ long LocalSocket::ReadData(char* buffer, unsigned long size) const
         DebugLog().stream << "LocalSocket::ReadData lenght must < UINT32_MAX";
         return -1;
     }
+    if (size == 0) {
+        return 0;  // recv of nothing would give 0 with bytes waiting, the sign of a closed server
+    }
     int waiting = 0;
     if (ioctl(socketHandle, FIONREAD, &waiting) != 0 || waiting <= 0) {
         return 0;

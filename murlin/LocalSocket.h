@@ -26,7 +26,7 @@ public:
     std::string GetCommandPipeName(std::string name) const;
     std::string GetImagePipeName(std::string name) const;
 
-    // Never blocks: 0 when nothing is waiting or the server has closed,
+    // Never blocks: 0 when nothing is waiting, for a size of 0, or when the server has closed,
     // -1 for a size of 2^32 or more, the negative recv result on error.
     long ReadData(char* buffer, unsigned long size) const;
     // One send: the count sent, 0 for a size of 2^32 or more, or the negative result.

@@ -1,5 +1,6 @@
 #include "ServerSocket.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
 #include <mutex>
@@ -56,6 +57,15 @@ OpenConnections& Connections()
 {
     static auto* connections = new OpenConnections;  // never destroyed: Java threads may outlive exit
     return *connections;
+}
+
+// Whether the peer of `fd` is still connected, seen without waiting and without
+// taking a byte.
+bool PeerConnected(int fd)
+{
+    char probe = 0;
+    long peeked = recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    return peeked > 0 || (peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK));
 }
 
 void CloseConnection(int fd, const char* closedText)
@@ -125,6 +135,12 @@ long ServerSocket::WaitForConnect()
 long ServerSocket::ReadData(char* buffer, unsigned long size, int fd)
 {
     DebugLog().stream << "come in ServerSocket reaData";
+    // recv of nothing would wait for a byte and then report 0, as if the peer
+    // had closed; a closed peer is still reported as for any read.
+    if (size == 0 && PeerConnected(fd)) {
+        DebugLog().stream << "readSize== 0";
+        return 0;
+    }
     auto count = static_cast<int32_t>(recv(fd, buffer, size, 0));
     DebugLog().stream << "readSize== " << count;
     if (count == 0) {

@@ -25,7 +25,8 @@ public:
     long WaitForConnect();
 
     // Blocks until data arrives on the accepted connection `fd`: the count,
-    // -2 when the peer has closed, or the negative recv result.
+    // -2 when the peer has closed, or the negative recv result. A size of 0
+    // answers 0 at once while the peer is connected.
     static long ReadData(char* buffer, unsigned long size, int fd);
     // Sends on the connection this server accepted last while it is open, on
     // the listening socket (where it fails) otherwise: the count sent, 0 for a

@@ -56,6 +56,16 @@ TEST_F(JavaPipeTest, ClosedHandlesAreNotClosedAgain)
     ExpectScenarioPasses({"murlintest.SocketChecks", "closed-twice", name, std::to_string(kId)});
 }
 
+TEST_F(JavaPipeTest, ReadStoresOnlyTheBytesItReceived)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "only-read-bytes-change", name, std::to_string(kId)});
+}
+
+TEST_F(JavaPipeTest, ReadOfSize0AnswersAtOnce)
+{
+    ExpectScenarioPasses({"murlintest.SocketChecks", "read-nothing", name, std::to_string(kId)});
+}
+
 TEST(JavaSocketTest, ConnectWithNobodyListeningGivesHandle0)
 {
     ExpectScenarioPasses({"murlintest.SocketChecks", "nobody-listens", UniqueName()});

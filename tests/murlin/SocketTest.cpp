@@ -293,6 +293,36 @@ TEST_F(SocketTest, ServerReadBlocksUntilDataThenReportsTheEndWithMinus2)
                                    Prefix("LocalSocket::ReadData Server is shut down")}));
 }
 
+TEST_F(SocketTest, ReadOfSize0AnswersAtOnceAndTakesNoByte)
+{
+    LocalSocket client;
+    int connection = Connect(client);
+    char buffer[4];
+    auto nothing = std::async(std::launch::async, [connection, &buffer] {
+        return ServerSocket::ReadData(buffer, 0, connection);
+    });
+    if (nothing.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        client << std::string("!");  // let the read end
+        FAIL() << "the server's read of size 0 waited for a byte, then gave " << nothing.get();
+    }
+    EXPECT_EQ(nothing.get(), 0);
+
+    ASSERT_EQ(send(connection, "ab", 2, 0), 2);
+    client << std::string("cd");
+    CapturedOutput out;
+    EXPECT_EQ(client.ReadData(buffer, 0), 0);
+    EXPECT_EQ(ServerSocket::ReadData(buffer, 0, connection), 0);
+    EXPECT_EQ(out.Finish(), (Lines{Prefix("come in ServerSocket reaData"), Prefix("readSize== 0")}));
+    EXPECT_EQ(client.ReadData(buffer, sizeof(buffer)), 2);
+    EXPECT_EQ(std::string(buffer, 2), "ab");
+    EXPECT_EQ(ServerSocket::ReadData(buffer, sizeof(buffer), connection), 2);
+    EXPECT_EQ(std::string(buffer, 2), "cd");
+
+    // Once the peer has gone the server reports its end as for any read.
+    client.DisconnectFromServer();
+    EXPECT_EQ(ServerSocket::ReadData(buffer, 0, connection), -2);
+}
+
 TEST_F(SocketTest, ServerWriteReachesTheConnectionItAcceptedLast)
 {
     CapturedOutput noClient;

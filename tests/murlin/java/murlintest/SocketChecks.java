@@ -7,6 +7,7 @@ import java.nio.charset.StandardCharsets;
 import java.util.Arrays;
 import java.util.concurrent.CompletableFuture;
 import java.util.concurrent.TimeUnit;
+import java.util.concurrent.TimeoutException;
 
 /**
  * Command pipe scenarios through the natives. Arguments: the scenario, then the
@@ -22,6 +23,8 @@ public final class SocketChecks {
             case "client-server" -> clientServer(args[1], Integer.parseInt(args[2]));
             case "read-bounds" -> readBounds(args[1], Integer.parseInt(args[2]));
             case "closed-twice" -> closedTwice(args[1], Integer.parseInt(args[2]));
+            case "only-read-bytes-change" -> onlyReadBytesChange(args[1], Integer.parseInt(args[2]));
+            case "read-nothing" -> readNothing(args[1], Integer.parseInt(args[2]));
             case "nobody-listens" -> nobodyListens(args[1]);
             case "client" -> client(args[1]);
             case "server" -> server(args[1], Integer.parseInt(args[2]));
@@ -199,6 +202,77 @@ public final class SocketChecks {
         for (long fd : new long[] {secondFd, thirdFd}) {
             SERVICE.nativeCloseHandle(fd);
         }
+    }
+
+    /** Waits until `thread` runs the native method `name`. */
+    private static void waitUntilIn(Thread thread, String name) throws InterruptedException {
+        long end = System.currentTimeMillis() + DEADLINE_MS;
+        while (System.currentTimeMillis() < end) {
+            StackTraceElement[] stack = thread.getStackTrace();
+            if (stack.length > 0 && stack[0].isNativeMethod() && stack[0].getMethodName().equals(name)) {
+                return;
+            }
+            Thread.sleep(1);
+        }
+        Check.that(false, thread.getName() + " never entered " + name);
+    }
+
+    // Java may change the elements of an array that a read does not reach
+    // while the read waits: the read stores only the bytes it received.
+    private static void onlyReadBytesChange(String name, int id) throws Exception {
+        long server = SERVICE.nativeCreateNamePipe(name, 0, 0, id);
+        Check.that(server != 0, "create");
+        CompletableFuture<Long> accepted = acceptLater(server);
+        long client = connect(name + "_" + id);
+        long fd = accepted.get(DEADLINE_MS, TimeUnit.MILLISECONDS);
+
+        byte[] buffer = new byte[16];
+        int[] count = {Integer.MIN_VALUE};
+        Thread reader = new Thread(() -> count[0] = SERVICE.nativeRead(fd, buffer, 4), "reader");
+        reader.start();
+        waitUntilIn(reader, "nativeRead");
+        buffer[10] = 42;
+        Check.equal(4, CLIENT.nativeWrite(client, bytes("abcd"), 4), "client write");
+        reader.join(DEADLINE_MS);
+        Check.equal(4, count[0], "server read");
+        Check.that(Arrays.equals(new byte[] {'a', 'b', 'c', 'd', 0, 0, 0, 0, 0, 0, 42, 0, 0, 0, 0, 0}, buffer),
+                "array " + Arrays.toString(buffer));
+
+        CLIENT.nativeDisconnectFromServer(client);
+        SERVICE.nativeCloseHandle(fd);
+    }
+
+    // A read of size 0 answers 0 at once on both ends and takes no byte.
+    private static void readNothing(String name, int id) throws Exception {
+        long server = SERVICE.nativeCreateNamePipe(name, 0, 0, id);
+        Check.that(server != 0, "create");
+        CompletableFuture<Long> accepted = acceptLater(server);
+        long client = connect(name + "_" + id);
+        long fd = accepted.get(DEADLINE_MS, TimeUnit.MILLISECONDS);
+
+        CompletableFuture<Integer> nothing = CompletableFuture.supplyAsync(() -> SERVICE.nativeRead(fd, new byte[8], 0));
+        Integer idle = null;
+        try {
+            idle = nothing.get(DEADLINE_MS, TimeUnit.MILLISECONDS);
+        } catch (TimeoutException waited) {
+            CLIENT.nativeWrite(client, bytes("!"), 1);  // let the read end
+            Check.that(false, "the server's read of size 0 waited for a byte, then gave " + nothing.get());
+        }
+        Check.equal(0, idle, "server read of size 0 with nothing waiting");
+        Check.equal(0, CLIENT.nativeRead(client, new byte[8], 0), "client read of size 0 with nothing waiting");
+
+        Check.equal(2, CLIENT.nativeWrite(client, bytes("ab"), 2), "client write");
+        Check.equal(2, SERVICE.nativeWrite(server, bytes("cd"), 2), "server write");
+        Check.equal(0, SERVICE.nativeRead(fd, new byte[8], 0), "server read of size 0 with bytes waiting");
+        Check.equal(0, CLIENT.nativeRead(client, new byte[8], 0), "client read of size 0 with bytes waiting");
+        byte[] two = new byte[2];
+        Check.equal(2, SERVICE.nativeRead(fd, two, 2), "server read");
+        Check.that(Arrays.equals(bytes("ab"), two), "server bytes " + Arrays.toString(two));
+        Check.that(Arrays.equals(bytes("cd"), clientReceive(client, 2)), "client bytes");
+
+        CLIENT.nativeDisconnectFromServer(client);
+        Check.equal(-2, SERVICE.nativeRead(fd, new byte[8], 0), "server read of size 0 after the client left");
+        SERVICE.nativeCloseHandle(fd);
     }
 
     private static void nobodyListens(String name) {
