@@ -1,7 +1,9 @@
 #include "FrameCallback.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 #include "JniExports.h"
@@ -134,12 +136,15 @@ extern "C" {
 
 void FillIntArray(int* out, const unsigned char* pixels, int stride, int, int x, int y, int width, int height)
 {
+    static_assert(std::endian::native == std::endian::little, "a pixel is loaded as one little-endian word");
     for (int row = 0; width > 0 && row < height; ++row) {
         const unsigned char* pixel = pixels + (static_cast<std::ptrdiff_t>(y + row) * stride + x) * 4;
         for (int column = 0; column < width; ++column, pixel += 4) {
-            uint32_t packed = uint32_t{pixel[2]} << 24 | uint32_t{pixel[1]} << 16 | uint32_t{pixel[0]} << 8 |
-                              uint32_t{pixel[3]};
-            *out++ = static_cast<int>(packed);
+            // Bytes b0 b1 b2 b3 load as b3 b2 b1 b0 from the top; rotated by one
+            // byte they read b2 b1 b0 b3.
+            uint32_t word;
+            std::memcpy(&word, pixel, sizeof(word));
+            *out++ = static_cast<int>(std::rotl(word, 8));
         }
     }
 }
