@@ -1,8 +1,7 @@
 #include "debugger/lldbapi/InstructionText.h"
 
-#include <array>
-
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/FileSpecPath.h"
 
 namespace Dap {
 namespace {
@@ -10,7 +9,6 @@ namespace {
 constexpr int ADDRESS_DIGITS = 16;
 constexpr int MNEMONIC_WIDTH = 7;
 constexpr int OPERANDS_WIDTH = 28;
-constexpr size_t MAX_PATH_LENGTH = 260;
 
 bool IsPresent(const char* text)
 {
@@ -42,9 +40,7 @@ std::string InstructionText(lldb::SBInstruction& instruction, lldb::SBTarget& ta
 
 std::string LineEntryFilePath(lldb::SBLineEntry& lineEntry)
 {
-    std::array<char, MAX_PATH_LENGTH> buffer{};
-    lineEntry.GetFileSpec().GetPath(buffer.data(), buffer.size());
-    return buffer.data();
+    return FileSpecPath(lineEntry.GetFileSpec());
 }
 
 }  // namespace Dap

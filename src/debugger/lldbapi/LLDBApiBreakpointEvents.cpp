@@ -7,6 +7,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/FileSpecPath.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 
 namespace Dap {
@@ -29,7 +30,6 @@ const std::string DATA_BREAKPOINT_TEXT = "Data Breakpoint";
 
 constexpr uint32_t ALL_SYMBOL_CONTEXT = 127;
 constexpr uint32_t READ_AND_EXECUTE = lldb::ePermissionsReadable | lldb::ePermissionsExecutable;
-constexpr size_t MODULE_PATH_BUFFER = 260;
 constexpr int ADDRESS_DIGITS = 16;
 
 const std::map<uint32_t, const char*> BREAKPOINT_EVENT_NAMES = {
@@ -374,15 +374,11 @@ void LLDBApiEventHandler::OnModulesLoaded(const lldb::SBEvent& event)
     debugger->SendEvent(output);
 }
 
-// Paths are cut to 259 characters; an unloaded module shows "-" for its addresses.
+// An unloaded module shows "-" for its addresses.
 void LLDBApiEventHandler::GetModuleLoadedText(lldb::SBModule& module, std::string& text)
 {
-    char path[MODULE_PATH_BUFFER] = {};
-    module.GetFileSpec().GetPath(path, sizeof(path));
-    text += "target-name=" + Quoted(path) + ",";
-    path[0] = '\0';
-    module.GetPlatformFileSpec().GetPath(path, sizeof(path));
-    text += "host-name=" + Quoted(path) + ",";
+    text += "target-name=" + Quoted(FileSpecPath(module.GetFileSpec())) + ",";
+    text += "host-name=" + Quoted(FileSpecPath(module.GetPlatformFileSpec())) + ",";
     const lldb::addr_t header = module.GetObjectFileHeaderAddress().GetLoadAddress(debugger->sbTarget);
     text += "loaded_addr=" + Quoted(AddressText(header));
     for (uint32_t index = 0; index < module.GetNumSections(); ++index) {

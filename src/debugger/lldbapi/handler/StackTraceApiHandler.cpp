@@ -1,10 +1,10 @@
 #include "debugger/lldbapi/handler/StackTraceApiHandler.h"
 
-#include <array>
 #include <iterator>
 #include <limits>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/FileSpecPath.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
 
@@ -12,7 +12,6 @@ namespace Dap {
 namespace {
 
 constexpr uint32_t NO_END = std::numeric_limits<uint32_t>::max();
-constexpr size_t MAX_PATH_LENGTH = 260;
 constexpr int ADDRESS_DIGITS = 16;
 
 // [first, end) of the window, in the unsigned 32-bit arithmetic of frame indexes.
@@ -28,11 +27,8 @@ std::pair<uint32_t, uint32_t> FrameWindow(const Protocol::StackTraceArguments& a
 
 std::string LineEntryPath(lldb::SBLineEntry lineEntry)
 {
-    std::array<char, MAX_PATH_LENGTH> buffer{};
-    if (lineEntry.GetFileSpec().GetPath(buffer.data(), buffer.size()) == 0) {
-        return "??";
-    }
-    return CommonUtils::ReplaceAll(buffer.data(), "\\", "/");
+    const std::string path = FileSpecPath(lineEntry.GetFileSpec());
+    return path.empty() ? "??" : CommonUtils::ReplaceAll(path, "\\", "/");
 }
 
 // The line of the pc in a disassembled range's text: two header lines, then one

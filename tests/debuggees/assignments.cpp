@@ -1,0 +1,40 @@
+// Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
+// of node-based and block-based containers, a deque reached through a reference
+// and through a pointer, a vector, a map and a plain struct. The tests stop at the
+// marker line, assign, step over it and read the values again.
+#include <cstdio>
+#include <deque>
+#include <forward_list>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+struct Plain {
+    int first;
+    int second;
+};
+
+int Edit()
+{
+    std::list<int> linked = {1, 2, 3};
+    std::forward_list<int> single = {1, 2, 3};
+    std::unordered_map<int, int> hashed = {{1, 10}};
+    std::deque<int> queued = {4, 5, 6};
+    std::deque<int>& queuedRef = queued;
+    std::deque<int>* queuedPtr = &queued;
+    std::vector<int> numbers = {7, 8, 9};
+    std::map<int, int> ordered = {{1, 100}};
+    Plain plain = {1, 2};
+    int number = 3;
+    int checksum = 0;  // BREAK assignments
+    checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
+    checksum += ordered[1] + plain.first + number;
+    std::printf("%d\n", checksum);
+    return checksum;
+}
+
+int main()
+{
+    return Edit() > 0 ? 0 : 1;
+}

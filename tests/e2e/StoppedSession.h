@@ -1,0 +1,104 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "e2e/SessionFixture.h"
+#include "support/SourceMarkers.h"
+
+namespace Dap::Test {
+
+// The built adapter with its debuggee stopped at a marker line: the stopped thread,
+// its top frame and that frame's Locals reference, and helpers to list, follow and
+// assign what they hold.
+class StoppedSession : public SessionFixture {
+protected:
+    // Launches program with a breakpoint on each marker line of source and runs to the first stop.
+    void StopAt(const std::string& program, const std::string& source, const std::vector<std::string>& markers)
+    {
+        StartAdapter();
+        ASSERT_TRUE(Initialize().value("success", false));
+        Body("launch", {{"program", program}, {"cwd", dir.Path()}});
+        Json lines = Json::array();
+        for (const std::string& marker : markers) {
+            lines.push_back({{"line", LineOfMarker(source, marker)}});
+        }
+        Body("setBreakpoints", {{"source", {{"path", source}}}, {"breakpoints", lines}});
+        Body("configurationDone", nullptr);
+        ASSERT_NO_FATAL_FAILURE(AwaitStop());
+    }
+
+    // Waits for the next stop and takes its top frame.
+    void AwaitStop()
+    {
+        auto stopped = NextStop();
+        ASSERT_TRUE(stopped);
+        thread = (*stopped)["body"].value("threadId", 0);
+        const Json frames = Body("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}})["stackFrames"];
+        ASSERT_EQ(frames.size(), 1U);
+        top = frames[0];
+        frame = top.value("id", int64_t{0});
+        locals = Body("scopes", {{"frameId", frame}})["scopes"][0].value("variablesReference", int64_t{0});
+    }
+
+    void Resume(const std::string& command)
+    {
+        Body(command, {{"threadId", thread}});
+        ASSERT_NO_FATAL_FAILURE(AwaitStop());
+    }
+
+    // The body of a response that must succeed.
+    Json Body(const std::string& command, const Json& arguments)
+    {
+        auto response = client.Call(command, arguments);
+        EXPECT_TRUE(response && response->value("success", false))
+            << command << ": " << (response ? response->dump() : "none");
+        return response && response->contains("body") ? (*response)["body"] : Json();
+    }
+
+    Json Children(int64_t reference, int64_t start = 0, int64_t count = 0)
+    {
+        return Body("variables", {{"variablesReference", reference}, {"start", start}, {"count", count}})["variables"];
+    }
+
+    // A child of the reference by name; a test failure when there is none.
+    Json Child(int64_t reference, const std::string& name)
+    {
+        for (const Json& variable : Children(reference)) {
+            if (variable.value("name", "") == name) {
+                return variable;
+            }
+        }
+        ADD_FAILURE() << "no child " << name;
+        return Json::object();
+    }
+
+    // The value reached from the Locals by names, each a child of the one before.
+    Json Follow(const std::vector<std::string>& names)
+    {
+        Json variable;
+        int64_t reference = locals;
+        for (const std::string& name : names) {
+            variable = Child(reference, name);
+            reference = variable.value("variablesReference", int64_t{0});
+        }
+        return variable;
+    }
+
+    static std::vector<std::string> Values(const Json& variables)
+    {
+        std::vector<std::string> values;
+        for (const Json& variable : variables) {
+            values.push_back(variable.value("name", "") + "=" + variable.value("value", ""));
+        }
+        return values;
+    }
+
+    int thread = 0;
+    Json top;
+    int64_t frame = 0;
+    int64_t locals = 0;
+};
+
+}  // namespace Dap::Test
