@@ -2,11 +2,8 @@
 // local and two anonymous unions, whose names repeat under one parent; arguments
 // of a one-line function and of a one-line lambda; a pointer to an array of
 // 400,000,000 ints over four; and a deque whose members claim 2,000,000,000
-// elements in a block map of which only the first page exists, next to a genuine
-// one. The tests find their lines by the marker comments.
-#include <sys/mman.h>
-#include <unistd.h>
-
+// elements in a block map of one block, next to a genuine one. The tests find their
+// lines by the marker comments.
 #include <cstdio>
 #include <cstring>
 #include <deque>
@@ -51,15 +48,9 @@ int List(int seed)
     unions.second = 2;
     int small[4] = {1, 2, 3, 4};
     auto* huge = reinterpret_cast<int (*)[400000000]>(small);
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t mapBytes = CLAIMED_BLOCKS * sizeof(int*);
-    void* mapped = mmap(nullptr, mapBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) {
-        return -1;
-    }
-    munmap(static_cast<char*>(mapped) + page, mapBytes - page);
-    auto* map = static_cast<int**>(mapped);
-    map[0] = small;
+    // A map of one block on the stack, at the top of the address space: the entries
+    // that the claimed size needs lie beyond the top.
+    int* map[1] = {small};
     const DequeMembers claims = {map, map, map + CLAIMED_BLOCKS, map + CLAIMED_BLOCKS, 0, CLAIMED};
     std::deque<int> genuine = {seed};
     alignas(std::deque<int>) unsigned char bytes[sizeof(std::deque<int>)] = {};

@@ -90,6 +90,16 @@ struct STLManualParser::DequeLayout {
     lldb::SBType element;
     uint64_t elementSize = 0;
     uint64_t blockSize = 0;
+
+    // Whether the map names a readable block for the element in slot.
+    bool Reaches(lldb::SBProcess process, uint64_t slot) const
+    {
+        lldb::SBError error;
+        const uint64_t block = process.ReadPointerFromMemory(mapBegin + slot / blockSize * pointerSize, error);
+        uint8_t first = 0;
+        return error.Success() &&
+            process.ReadMemory(block + slot % blockSize * elementSize, &first, 1, error) == 1 && error.Success();
+    }
 };
 
 STLManualParser::STLManualParser(lldb::SBFrame frame, lldb::SBValue value, std::string path, bool categoryOff)
@@ -259,7 +269,15 @@ std::optional<STLManualParser::DequeLayout> STLManualParser::ReadDeque(lldb::SBV
     const uint64_t slots = blocksFit ? layout.blocks * layout.blockSize : 0;
     const bool sizeFits = layout.size <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()) &&
         (layout.size == 0 || (layout.start <= slots && layout.size <= slots - layout.start));
-    return blocksFit && sizeFits ? std::optional<DequeLayout>(layout) : std::nullopt;
+    if (!blocksFit || !sizeFits) {
+        return std::nullopt;
+    }
+    // Members over garbage can claim a map as large as their size needs: the map must
+    // also name the blocks of the first and the last element.
+    lldb::SBProcess process = deque.GetProcess();
+    const bool mapHolds = layout.size == 0 ||
+        (layout.Reaches(process, layout.start) && layout.Reaches(process, layout.start + layout.size - 1));
+    return mapHolds ? std::optional<DequeLayout>(layout) : std::nullopt;
 }
 
 std::string STLManualParser::Base()

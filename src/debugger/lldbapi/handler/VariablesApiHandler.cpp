@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/handler/VariablesApiHandler.h"
 
 #include <algorithm>
+#include <map>
 
 #include "common/CommonUtils.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
@@ -15,6 +16,61 @@ namespace {
 // The filter of the Locals scope: arguments and locals pass without a type test.
 constexpr lldb::ValueType NO_TYPE_TEST = lldb::eValueTypeVariableLocal;
 constexpr int ADDRESS_DIGITS = 16;
+// The most children one answer holds: more are to be asked for in pages.
+constexpr int64_t MAX_CHILDREN_PER_ANSWER = 1000000;
+
+// The children [begin, end) of total that start and count name: count 0 means all
+// from start, and a negative start only names children that do not exist.
+struct ChildRange {
+    int64_t begin;
+    int64_t end;
+
+    int64_t Size() const { return std::max<int64_t>(end - begin, 0); }
+};
+
+ChildRange RangeOf(int64_t total, int64_t start, int64_t count)
+{
+    const int64_t first = static_cast<int32_t>(start);
+    const int64_t wanted = count != 0 ? count : total;
+    return {std::max<int64_t>(first, 0), wanted >= total - first ? total : first + wanted};
+}
+
+std::string TooManyChildren(int64_t children)
+{
+    return "ERROR: " + std::to_string(children) + " children are more than one answer may hold (" +
+        std::to_string(MAX_CHILDREN_PER_ANSWER) + "); ask for them in pages.";
+}
+
+std::string NameOf(lldb::SBValue value)
+{
+    const char* name = value.GetName();
+    return name != nullptr ? name : "";
+}
+
+// The keys of the references of values listed under one parent. A name that repeats
+// is the key only of the value that a lookup by that name finds; the others of that
+// name get it with "#" and their count from that value (#1 next to it, then #2...).
+// In a frame's scope the lookup finds the innermost variable, which comes last.
+std::vector<std::string> ReferenceKeys(const std::vector<lldb::SBValue>& values, bool lookupFindsLast)
+{
+    std::vector<std::string> keys(values.size());
+    std::map<std::string, int> seen;
+    for (size_t at = 0; at < values.size(); ++at) {
+        const size_t index = lookupFindsLast ? values.size() - 1 - at : at;
+        const std::string name = NameOf(values[index]);
+        const int repeats = seen[name]++;
+        keys[index] = repeats == 0 ? name : name + "#" + std::to_string(repeats);
+    }
+    return keys;
+}
+
+// A child is keyed by its name, one without a name (an anonymous union or struct,
+// the only children whose names repeat) by its place.
+std::string ChildKey(lldb::SBValue child, int64_t index)
+{
+    const std::string name = NameOf(child);
+    return name.empty() ? "#" + std::to_string(index) : name;
+}
 
 std::optional<Protocol::Source> DeclaredSource(lldb::SBDeclaration declaration)
 {
@@ -54,7 +110,7 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken
         case REGISTERS:
             return GenerateVariablesResponse(GetRegisterVariables(record.Frame()));
         case CHILDREN:
-            return GenerateVariablesResponse(
+            return GenerateChildrenResponse(
                 GetValueChildren(record.Value(), args.start.value_or(0), args.count.value_or(0)));
         default:
             return Fail<Protocol::VariablesResponse>("ERROR: container type is not supported.");
@@ -68,17 +124,25 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::GenerateVariablesResponse(Vari
     return Succeed(std::move(response));
 }
 
-Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value)
+LLDBApiDebugger::ResponsePtr VariablesApiHandler::GenerateChildrenResponse(Listing children)
 {
-    if (value.IsValid() && !debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
-        return CreateContainerVariable(value);
+    if (const auto* refusal = std::get_if<std::string>(&children)) {
+        return Fail<Protocol::VariablesResponse>(*refusal);
     }
-    return CreatePlainVariable(value);
+    return GenerateVariablesResponse(std::move(std::get<Variables>(children)));
 }
 
-// A child with children of its own gets a reference keyed by its name under the
+Protocol::Variable VariablesApiHandler::CreateVariable(lldb::SBValue value, const std::string& key)
+{
+    if (value.IsValid() && !debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
+        return CreateContainerVariable(value, key);
+    }
+    return CreatePlainVariable(value, key);
+}
+
+// A child with children of its own gets a reference drawn for its key under the
 // listed reference, and its expression path for its children's evaluate names.
-Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value)
+Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value, const std::string& key)
 {
     Protocol::Variable variable;
     variable.declaredLine = -1;
@@ -106,7 +170,7 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value)
         variable.evaluateName = path;
     }
     if (const uint32_t children = value.GetNumChildren(); children != 0) {
-        variable.variablesReference = debugger->variableReferences.GetChildReferenceId(variablesReference, variable.name);
+        variable.variablesReference = debugger->variableReferences.GetChildReferenceId(variablesReference, key);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
         counted = children;
         debugger->variableReferences.SetReference(variable.variablesReference, CHILDREN, value);
@@ -121,9 +185,9 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value)
 
 // A deque, queue or stack shows its element count, its elements being its children;
 // one whose layout cannot be read is shown as LLDB presents it.
-Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue value)
+Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue value, const std::string& key)
 {
-    Protocol::Variable variable = CreatePlainVariable(value);
+    Protocol::Variable variable = CreatePlainVariable(value, key);
     const std::string path = variable.evaluateName.value_or(parentPath);
     const int32_t size = STLManualParser(lldb::SBFrame(), value, path, debugger->settings.noVisualSTL).GetNumChildren();
     if (size < 0) {
@@ -138,7 +202,7 @@ Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue va
     }
     VariableReferenceStore& store = debugger->variableReferences;
     if (variable.variablesReference == 0) {
-        variable.variablesReference = store.GetChildReferenceId(variablesReference, variable.name);
+        variable.variablesReference = store.GetChildReferenceId(variablesReference, key);
         store.SetExpressionPath(variable.variablesReference, path);
     }
     store.SetReference(variable.variablesReference, CHILDREN, value);
@@ -147,21 +211,27 @@ Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue va
 }
 
 // With the default settings the Locals scope leaves out the locals declared on the
-// current line or later: they are not initialised yet.
+// current line or later: they are not initialised yet. Arguments are always listed,
+// also those of a function or lambda written on one line.
 VariablesApiHandler::Variables VariablesApiHandler::GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list,
     lldb::ValueType filter)
 {
-    Variables variables;
-    const int64_t currentLine = frame.GetLineEntry().GetLine();
-    const bool hideLater = debugger->settings.hideLaterLocals && filter == NO_TYPE_TEST;
+    std::vector<lldb::SBValue> values;
     for (uint32_t index = 0; list.IsValid() && index < list.GetSize(); ++index) {
         lldb::SBValue value = list.GetValueAtIndex(index);
-        if (!value.IsValid() || value.GetName() == nullptr ||
-            (filter != NO_TYPE_TEST && filter != value.GetValueType())) {
-            continue;
+        if (value.IsValid() && value.GetName() != nullptr &&
+            (filter == NO_TYPE_TEST || filter == value.GetValueType())) {
+            values.push_back(value);
         }
-        Protocol::Variable variable = CreateVariable(value);
-        if (hideLater && variable.declaredLine && *variable.declaredLine >= currentLine) {
+    }
+    const std::vector<std::string> keys = ReferenceKeys(values, filter == NO_TYPE_TEST);
+    const int64_t currentLine = frame.GetLineEntry().GetLine();
+    const bool hideLater = debugger->settings.hideLaterLocals && filter == NO_TYPE_TEST;
+    Variables variables;
+    for (size_t index = 0; index < values.size(); ++index) {
+        Protocol::Variable variable = CreateVariable(values[index], keys[index]);
+        if (hideLater && values[index].GetValueType() == lldb::eValueTypeVariableLocal && variable.declaredLine &&
+            *variable.declaredLine >= currentLine) {
             continue;
         }
         variables.push_back(std::move(variable));
@@ -189,35 +259,32 @@ VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::S
     return GetFrameVariables(frame, frame.GetRegisters(), lldb::eValueTypeRegisterSet);
 }
 
-// count 0 means all children from start; a negative start only names children that
-// do not exist, so the walk begins at 0.
-VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start,
-    int64_t count)
+VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start, int64_t count)
 {
     if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
-        if (std::optional<Variables> elements = GetContainerChildren(value, start, count)) {
+        if (std::optional<Listing> elements = GetContainerChildren(value, start, count)) {
             return std::move(*elements);
         }
     }
     const int64_t total = value.GetNumChildren();
-    const int64_t first = static_cast<int32_t>(start);
-    const int64_t wanted = count != 0 ? count : total;
-    const int64_t end = wanted >= total - first ? total : first + wanted;
-    const int64_t begin = std::max<int64_t>(first, 0);
-    if (begin >= end) {
-        return {};
+    const ChildRange range = RangeOf(total, start, count);
+    if (range.Size() > MAX_CHILDREN_PER_ANSWER) {
+        return TooManyChildren(range.Size());
     }
-    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child); };
-    if (auto read = ReadContiguousChildren(value, static_cast<uint32_t>(total), static_cast<uint32_t>(begin),
-            static_cast<uint32_t>(end), makeVariable)) {
+    if (range.Size() == 0) {
+        return Variables();
+    }
+    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
+    if (auto read = ReadContiguousChildren(value, static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
+            static_cast<uint32_t>(range.end), makeVariable)) {
         return std::move(*read);
     }
     Variables variables;
-    variables.reserve(static_cast<size_t>(end - begin));
-    for (int64_t index = begin; index < end; ++index) {
+    variables.reserve(static_cast<size_t>(range.Size()));
+    for (int64_t index = range.begin; index < range.end; ++index) {
         lldb::SBValue child = value.GetChildAtIndex(static_cast<uint32_t>(index));
         if (child.IsValid()) {
-            variables.push_back(CreateVariable(child));
+            variables.push_back(CreateVariable(child, ChildKey(child, index)));
         }
     }
     return variables;
@@ -225,7 +292,7 @@ VariablesApiHandler::Variables VariablesApiHandler::GetValueChildren(lldb::SBVal
 
 // The elements are named [i] and carry their element texts as evaluate names. Nothing
 // when the layout cannot be read: the children are then LLDB's own.
-std::optional<VariablesApiHandler::Variables> VariablesApiHandler::GetContainerChildren(lldb::SBValue value,
+std::optional<VariablesApiHandler::Listing> VariablesApiHandler::GetContainerChildren(lldb::SBValue value,
     int64_t start, int64_t count)
 {
     STLManualParser parser(lldb::SBFrame(), value, parentPath, debugger->settings.noVisualSTL);
@@ -233,11 +300,13 @@ std::optional<VariablesApiHandler::Variables> VariablesApiHandler::GetContainerC
     if (total < 0) {
         return std::nullopt;
     }
-    const int64_t first = static_cast<int32_t>(start);
-    const int64_t end = count != 0 && count < total - first ? first + count : total;
+    const ChildRange range = RangeOf(total, start, count);
+    if (range.Size() > MAX_CHILDREN_PER_ANSWER) {
+        return TooManyChildren(range.Size());
+    }
     Variables variables;
-    variables.reserve(static_cast<size_t>(std::max<int64_t>(end - std::max<int64_t>(first, 0), 0)));
-    for (const STLManualParser::ElementRun& run : parser.GetManualSTLChildren(first, end)) {
+    variables.reserve(static_cast<size_t>(range.Size()));
+    for (const STLManualParser::ElementRun& run : parser.GetManualSTLChildren(range.begin, range.end)) {
         AppendElements(run, variables);
     }
     return variables;
@@ -248,11 +317,12 @@ std::optional<VariablesApiHandler::Variables> VariablesApiHandler::GetContainerC
 void VariablesApiHandler::AppendElements(const STLManualParser::ElementRun& run, Variables& variables)
 {
     const auto count = static_cast<uint32_t>(run.texts.size());
-    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child); };
+    const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
     std::optional<Variables> read = ReadContiguousChildren(run.array, count, 0, count, makeVariable);
     for (uint32_t at = 0; at < count; ++at) {
+        lldb::SBValue element = read ? lldb::SBValue() : STLManualParser::RunElement(run, at);
         Protocol::Variable variable =
-            read ? std::move((*read)[at]) : CreateVariable(STLManualParser::RunElement(run, at));
+            read ? std::move((*read)[at]) : CreateVariable(element, NameOf(element));
         variable.name = "[" + std::to_string(run.first + at) + "]";
         variable.evaluateName = run.texts[at];
         if (variable.variablesReference != 0) {

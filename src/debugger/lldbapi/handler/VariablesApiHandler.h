@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "debugger/lldbapi/STLManualParser.h"
@@ -22,18 +23,22 @@ public:
 
 private:
     using Variables = std::vector<Protocol::Variable>;
+    // One page of children, or the message that refuses it.
+    using Listing = std::variant<Variables, std::string>;
 
     ResponsePtr GenerateVariablesResponse(Variables variables);
-    Protocol::Variable CreateVariable(lldb::SBValue value);
-    Protocol::Variable CreatePlainVariable(lldb::SBValue value);
-    Protocol::Variable CreateContainerVariable(lldb::SBValue value);
+    ResponsePtr GenerateChildrenResponse(Listing children);
+    // key: what the value's reference is drawn for under the listed reference.
+    Protocol::Variable CreateVariable(lldb::SBValue value, const std::string& key);
+    Protocol::Variable CreatePlainVariable(lldb::SBValue value, const std::string& key);
+    Protocol::Variable CreateContainerVariable(lldb::SBValue value, const std::string& key);
     Variables GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list, lldb::ValueType filter);
     Variables GetLocals(lldb::SBFrame frame);
     Variables GetStatics(lldb::SBFrame frame);
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
-    Variables GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
-    std::optional<Variables> GetContainerChildren(lldb::SBValue value, int64_t start, int64_t count);
+    Listing GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
+    std::optional<Listing> GetContainerChildren(lldb::SBValue value, int64_t start, int64_t count);
     void AppendElements(const STLManualParser::ElementRun& run, Variables& variables);
 
     int64_t variablesReference = 0;

@@ -1,0 +1,138 @@
+// A DAP client lists the listing debuggee through the built adapter, once built
+// with libc++ and once with libstdc++: values whose names repeat under one parent,
+// arguments of one-line functions, and children that no answer can hold.
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "e2e/StoppedSession.h"
+
+namespace Dap::Test {
+namespace {
+
+struct Build {
+    const char* name;
+    const char* program;
+};
+
+void PrintTo(const Build& build, std::ostream* out)
+{
+    *out << build.name;
+}
+
+class ListingTest : public StoppedSession, public testing::WithParamInterface<Build> {
+protected:
+    void StopAt(const std::vector<std::string>& markers)
+    {
+        StoppedSession::StopAt(GetParam().program, DEBUGGEE_LISTINGS_SOURCE, markers);
+    }
+
+    std::vector<Json> Named(int64_t reference, const std::string& name)
+    {
+        std::vector<Json> named;
+        for (const Json& variable : Children(reference)) {
+            if (variable.value("name", "") == name) {
+                named.push_back(variable);
+            }
+        }
+        return named;
+    }
+
+    std::set<std::string> LocalNames()
+    {
+        std::set<std::string> names;
+        for (const Json& variable : Children(locals)) {
+            names.insert(variable.value("name", ""));
+        }
+        return names;
+    }
+
+    // The children of each variable, as name=value, in the order given.
+    std::vector<std::vector<std::string>> Expanded(const std::vector<Json>& variables)
+    {
+        std::vector<std::vector<std::string>> expanded;
+        std::set<int64_t> references;
+        for (const Json& variable : variables) {
+            const int64_t reference = variable.value("variablesReference", int64_t{0});
+            references.insert(reference);
+            expanded.push_back(Values(Children(reference)));
+        }
+        EXPECT_EQ(references.size(), variables.size()) << "references are shared";
+        return expanded;
+    }
+};
+
+// A shadowed local and the one that shadows it, and two anonymous unions of one
+// struct, each expand to their own children, also when they are asked for again.
+TEST_P(ListingTest, ValuesWhoseNamesRepeatExpandToTheirOwnChildren)
+{
+    StopAt({"BREAK listings"});
+    const std::vector<Json> spots = Named(locals, "spot");
+    ASSERT_EQ(spots.size(), 2U);
+    const std::vector<std::vector<std::string>> points = {{"x=1", "y=2"}, {"x=10", "y=11"}};
+    EXPECT_EQ(Expanded(spots), points);
+    EXPECT_EQ(Expanded(Named(locals, "spot")), points);
+
+    const std::vector<Json> unions = Named(Child(locals, "unions").value("variablesReference", int64_t{0}), "");
+    ASSERT_EQ(unions.size(), 2U);
+    EXPECT_EQ(Expanded(unions),
+        (std::vector<std::vector<std::string>>{{"first=1", "firstBits=1"}, {"second=2", "secondBits=2"}}));
+}
+
+// The arguments of a one-line function and of a one-line lambda are declared on the
+// line the debuggee stops at, and are listed all the same.
+TEST_P(ListingTest, ArgumentsOfOneLineFunctionsAreListed)
+{
+    StopAt({"ONE line", "LAMBDA line"});
+    EXPECT_EQ(top.value("line", 0), LineOfMarker(DEBUGGEE_LISTINGS_SOURCE, "ONE line"));
+    const std::set<std::string> sum = LocalNames();
+    EXPECT_TRUE(sum.count("left") == 1 && sum.count("right") == 1) << testing::PrintToString(sum);
+    ASSERT_NO_FATAL_FAILURE(Resume("continue"));
+    EXPECT_EQ(top.value("line", 0), LineOfMarker(DEBUGGEE_LISTINGS_SOURCE, "LAMBDA line"));
+    const std::set<std::string> twice = LocalNames();
+    EXPECT_EQ(twice.count("value"), 1U) << testing::PrintToString(twice);
+}
+
+// A pointer to an array of 400,000,000 ints announces that many children: all of
+// them at once are refused with a message, pages of them are answered.
+TEST_P(ListingTest, ChildrenBeyondWhatAnAnswerMayHoldAreRefused)
+{
+    StopAt({"BREAK listings"});
+    const Json huge = Child(locals, "huge");
+    EXPECT_EQ(huge.value("namedVariables", 0) + huge.value("indexedVariables", 0), 400000000);
+    const int64_t reference = huge.value("variablesReference", int64_t{0});
+    for (const int64_t count : {int64_t{0}, int64_t{400000000}}) {
+        auto all = client.Call("variables", {{"variablesReference", reference}, {"count", count}});
+        ASSERT_TRUE(all);
+        EXPECT_FALSE(all->value("success", true));
+        EXPECT_EQ(all->value("message", ""),
+            "ERROR: 400000000 children are more than one answer may hold (1000000); ask for them in pages.");
+    }
+    EXPECT_EQ(Values(Children(reference, 0, 4)), (std::vector<std::string>{"[0]=1", "[1]=2", "[2]=3", "[3]=4"}));
+    EXPECT_EQ(Children(reference, 399999998, 5).size(), 2U);
+}
+
+// The deque's members claim 2,000,000,000 elements whose blocks the map cannot
+// name: the adapter does not read it but shows it as LLDB presents it, and every
+// request about it is answered, whatever LLDB makes of it.
+TEST_P(ListingTest, ADequeWhoseMapCannotHoldItsSizeIsLeftToLLDB)
+{
+    StopAt({"BREAK listings"});
+    const Json forged = Body("evaluate", {{"expression", "*forged"}, {"frameId", frame}});
+    EXPECT_NE(LogText().find("is not readable; it is shown as LLDB presents it"), std::string::npos);
+    const int64_t reference = forged.value("variablesReference", int64_t{0});
+    for (const int64_t count : {int64_t{0}, int64_t{10}}) {
+        if (reference != 0) {
+            EXPECT_TRUE(client.Call("variables", {{"variablesReference", reference}, {"count", count}}))
+                << "no answer for " << count << " children";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, ListingTest,
+    testing::Values(Build{"libcxx", DEBUGGEE_LISTINGS_LIBCXX}, Build{"libstdcxx", DEBUGGEE_LISTINGS_LIBSTDCXX}),
+    [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Dap::Test
