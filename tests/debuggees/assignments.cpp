@@ -1,6 +1,6 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
-// and through a pointer, a vector, a map and a plain struct. The tests stop at the
+// and through a pointer, a vector, a map, a plain struct and bit-fields. The tests stop at the
 // marker line, assign, step over it and read the values again.
 #include <cstdio>
 #include <deque>
@@ -15,6 +15,11 @@ struct Plain {
     int second;
 };
 
+struct Flags {
+    unsigned low : 3;
+    unsigned high : 5;
+};
+
 int Edit()
 {
     std::list<int> linked = {1, 2, 3};
@@ -26,10 +31,11 @@ int Edit()
     std::vector<int> numbers = {7, 8, 9};
     std::map<int, int> ordered = {{1, 100}};
     Plain plain = {1, 2};
+    Flags flags = {1, 2};
     int number = 3;
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
-    checksum += ordered[1] + plain.first + number;
+    checksum += ordered[1] + plain.first + static_cast<int>(flags.low + flags.high) + number;
     std::printf("%d\n", checksum);
     return checksum;
 }

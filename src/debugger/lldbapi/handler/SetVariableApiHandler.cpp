@@ -1,8 +1,12 @@
 #include "debugger/lldbapi/handler/SetVariableApiHandler.h"
 
+#include <optional>
+#include <utility>
+
 #include "common/CommonUtils.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
+#include "debugger/lldbapi/ValueReadBack.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
 
@@ -11,6 +15,40 @@ namespace {
 
 constexpr size_t MIN_CHAR_LITERAL = 3;
 constexpr int CHAR_VALUES = 256;
+const char* const NOT_HELD = "Failed to set variable: the debuggee's memory does not hold this value; LLDB shows a copy.";
+const char* const BIT_FIELD = "Failed to set variable: LLDB would overwrite the bit-fields next to this one.";
+
+// What a reference or a pointer refers to, as a value and as an expression on the
+// path of the reference or pointer ("" when that has none); nothing for any other value.
+std::optional<std::pair<lldb::SBValue, std::string>> Referent(lldb::SBValue value, const std::string& path)
+{
+    lldb::SBType type = value.GetType();
+    if (!type.IsReferenceType() && !type.IsPointerType()) {
+        return std::nullopt;
+    }
+    const bool named = !path.empty() && type.IsPointerType();
+    return std::make_pair(value.Dereference(), named ? "(*" + path + ")" : path);
+}
+
+// LLDB writes a bit-field as if it filled its whole storage unit.
+bool IsBitField(const ReferenceRecord& record, const std::string& name)
+{
+    if (record.kind != CHILDREN) {
+        return false;
+    }
+    lldb::SBType type = record.Value().GetType().GetCanonicalType();
+    if (type.IsPointerType() || type.IsReferenceType()) {
+        type = type.GetPointeeType().GetCanonicalType();
+    }
+    for (uint32_t index = 0; index < type.GetNumberOfFields(); ++index) {
+        lldb::SBTypeMember field = type.GetFieldAtIndex(index);
+        const char* fieldName = field.GetName();
+        if (field.IsBitfield() && fieldName != nullptr && name == fieldName) {
+            return true;
+        }
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -22,12 +60,23 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     }
     const Protocol::SetVariableArguments& args = setVariable->arguments;
     const ReferenceRecord record = debugger->variableReferences.FindReference(args.variablesReference);
-    if (record.kind == CHILDREN && !debugger->settings.noVisualSTL && IsManualContainer(record.Value())) {
-        return SetContainerElementValue(args, record.Value());
+    if (record.kind == CHILDREN && !debugger->settings.noVisualSTL) {
+        const std::string path = debugger->variableReferences.GetExpressionPath(args.variablesReference);
+        if (IsManualContainer(record.Value())) {
+            return SetContainerElementValue(args, record.Value(), path);
+        }
+        // LLDB lists a deque behind a reference or a pointer, but writes only its copies of the elements.
+        const auto referent = Referent(record.Value(), path);
+        if (referent && IsReadableContainer(referent->first)) {
+            return SetContainerElementValue(args, referent->first, referent->second);
+        }
     }
     lldb::SBValue value = FindReferencedVariable(debugger->variableReferences, args.name, args.variablesReference);
     if (!value.IsValid()) {
         return Fail<Protocol::SetVariableResponse>("Could not set variable value, variable name: " + args.name);
+    }
+    if (IsBitField(record, args.name)) {
+        return Fail<Protocol::SetVariableResponse>(BIT_FIELD);
     }
     std::string text = args.value;
     std::string newText;
@@ -35,9 +84,12 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
         newText = text;
     }
     lldb::SBError error;
+    ValueReadBack readBack(value);
     bool ok = value.SetValueFromCString(newText.c_str(), error);
     if (STLManualParser::IsSTLAtomic(value)) {
         ok = STLManualParser(lldb::SBFrame(), value, "", debugger->settings.noVisualSTL).SetAtomic(newText);
+    } else if (ok && !readBack.DebuggeeHolds()) {
+        return Fail<Protocol::SetVariableResponse>(NOT_HELD);
     }
     if (ok) {
         return CreateSetVariableResult(args.variablesReference, value);
@@ -50,16 +102,20 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
 // any other are LLDB's own and are set as such.
 bool SetVariableApiHandler::IsManualContainer(lldb::SBValue container) const
 {
-    return STLManualParser::IsSTLAtomic(container) ||
-        (STLManualParser::IsManualSTLContainer(container) &&
-            STLManualParser(lldb::SBFrame(), container, "", debugger->settings.noVisualSTL).GetNumChildren() >= 0);
+    return STLManualParser::IsSTLAtomic(container) || IsReadableContainer(container);
+}
+
+bool SetVariableApiHandler::IsReadableContainer(lldb::SBValue container) const
+{
+    return STLManualParser::IsManualSTLContainer(container) &&
+        STLManualParser(lldb::SBFrame(), container, "", debugger->settings.noVisualSTL).GetNumChildren() >= 0;
 }
 
 // An element of a deque, queue or stack, or the payload of an atomic, is assigned by
 // an expression on the container's members in the container's frame, where the new
 // text is resolved first.
 LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
-    const Protocol::SetVariableArguments& args, lldb::SBValue container)
+    const Protocol::SetVariableArguments& args, lldb::SBValue container, const std::string& path)
 {
     lldb::SBFrame frame = container.GetFrame();
     if (!frame.IsValid()) {
@@ -71,8 +127,7 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
     if (!ValueDescription(resolved, debugger).GetValueDescription(text) || text == "unknown") {
         return Fail<Protocol::SetVariableResponse>("\"" + args.value + "\" is a invalid expression!");
     }
-    STLManualParser parser(frame, container, debugger->variableReferences.GetExpressionPath(args.variablesReference),
-        debugger->settings.noVisualSTL);
+    STLManualParser parser(frame, container, path, debugger->settings.noVisualSTL);
     const bool ok = STLManualParser::IsSTLAtomic(container) ? parser.SetAtomic(text)
                                                             : parser.SetSTLChildByName(args.name, text);
     if (!ok) {

@@ -24,7 +24,10 @@ private:
     ValueDescription ResolveNewValue(lldb::SBValue value, std::string& text);
     ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
     bool IsManualContainer(lldb::SBValue container) const;
-    ResponsePtr SetContainerElementValue(const Protocol::SetVariableArguments& args, lldb::SBValue container);
+    bool IsReadableContainer(lldb::SBValue container) const;
+    // path: the container as an expression of its frame.
+    ResponsePtr SetContainerElementValue(const Protocol::SetVariableArguments& args, lldb::SBValue container,
+        const std::string& path);
 };
 
 }  // namespace Dap

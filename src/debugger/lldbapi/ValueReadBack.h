@@ -1,0 +1,31 @@
+#pragma once
+
+#include <lldb/API/LLDB.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace Dap {
+
+// LLDB accepts assignments to the copies its formatters make of some container
+// elements (those of a libc++ list, hash table or deque, for one) and changes only
+// the copy. An assignment is therefore checked by reading the value back from the
+// debuggee: its memory, or its register read anew. Assumes a little-endian target
+// where a variable sits in part of a register.
+class ValueReadBack {
+public:
+    // Keeps LLDB's bytes of the value before it is assigned.
+    explicit ValueReadBack(lldb::SBValue value);
+
+    // Whether the debuggee holds what LLDB says the value now is. When it does not,
+    // LLDB's copy gets its old bytes back, so that it shows what the debuggee holds.
+    bool DebuggeeHolds();
+
+private:
+    void Restore();
+
+    lldb::SBValue value;
+    std::vector<uint8_t> before;
+};
+
+}  // namespace Dap

@@ -1,0 +1,107 @@
+// A DAP client assigns to elements and members of the assignment debuggee through
+// the built adapter, once built with libc++ and once with libstdc++. Each value is
+// read again on the same stop and after stepping over a line: an assignment answers
+// success exactly when the debuggee holds the new value.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "e2e/StoppedSession.h"
+
+namespace Dap::Test {
+namespace {
+
+const char* const NOT_HELD = "Failed to set variable: the debuggee's memory does not hold this value; LLDB shows a copy.";
+const char* const BIT_FIELD = "Failed to set variable: LLDB would overwrite the bit-fields next to this one.";
+
+struct Assignment {
+    // From the Locals: the local, then each child down to the one assigned.
+    std::vector<std::string> path;
+    const char* before;
+    const char* wanted;
+    // The message of the failure, or nullptr when the assignment is written.
+    const char* refusal = nullptr;
+};
+
+struct AssignmentCase {
+    const char* name;
+    const char* program;
+    std::vector<Assignment> assignments;
+};
+
+void PrintTo(const AssignmentCase& param, std::ostream* out)
+{
+    *out << param.name;
+}
+
+class AssignmentTest : public StoppedSession, public testing::WithParamInterface<AssignmentCase> {
+protected:
+    std::optional<Json> Assign(const Assignment& assignment)
+    {
+        const std::vector<std::string> parent(assignment.path.begin(), assignment.path.end() - 1);
+        const int64_t reference = parent.empty() ? locals : Follow(parent).value("variablesReference", int64_t{0});
+        return client.Call("setVariable",
+            {{"variablesReference", reference}, {"name", assignment.path.back()}, {"value", assignment.wanted}});
+    }
+
+    std::string ValueNow(const Assignment& assignment) { return Follow(assignment.path).value("value", ""); }
+
+    static std::string Held(const Assignment& assignment)
+    {
+        return assignment.refusal == nullptr ? assignment.wanted : assignment.before;
+    }
+};
+
+TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
+{
+    StopAt(GetParam().program, DEBUGGEE_ASSIGNMENTS_SOURCE, {"BREAK assignments"});
+    for (const Assignment& assignment : GetParam().assignments) {
+        SCOPED_TRACE(assignment.path.front() + " " + assignment.path.back());
+        EXPECT_EQ(ValueNow(assignment), assignment.before);
+        const std::optional<Json> answer = Assign(assignment);
+        ASSERT_TRUE(answer);
+        EXPECT_EQ(answer->value("success", false), assignment.refusal == nullptr) << answer->dump();
+        if (assignment.refusal == nullptr) {
+            EXPECT_EQ((*answer)["body"].value("value", ""), assignment.wanted);
+        } else {
+            EXPECT_EQ(answer->value("message", ""), assignment.refusal);
+        }
+        EXPECT_EQ(ValueNow(assignment), Held(assignment));
+    }
+    ASSERT_NO_FATAL_FAILURE(Resume("next"));
+    for (const Assignment& assignment : GetParam().assignments) {
+        SCOPED_TRACE(assignment.path.front() + " " + assignment.path.back() + " after next");
+        EXPECT_EQ(ValueNow(assignment), Held(assignment));
+    }
+}
+
+// Written in both builds: three elements of one deque, each reached in another way,
+// a vector's and a map's elements, plain members and locals.
+const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queuedRef", "[1]"}, "5", "76"},
+    {{"queuedPtr", "[2]"}, "6", "77"}, {{"numbers", "[1]"}, "8", "78"}, {{"ordered", "[0]", "second"}, "100", "79"},
+    {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}};
+
+// Bit-fields are refused in both builds, and their neighbours keep their values.
+const std::vector<Assignment> BIT_FIELDS = {
+    {{"flags", "low"}, "1", "6", BIT_FIELD}, {{"flags", "high"}, "2", "3", BIT_FIELD}};
+
+std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<Assignment>& second)
+{
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// libc++'s lists, forward lists and hash tables are shown by LLDB as copies of their
+// elements; LLDB shows no elements of a libstdc++ hash table.
+INSTANTIATE_TEST_SUITE_P(Builds, AssignmentTest,
+    testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX,
+                        Joined(Joined({{{"linked", "[1]"}, "2", "72", NOT_HELD}, {{"single", "[1]"}, "2", "73", NOT_HELD},
+                                          {{"hashed", "[0]", "second"}, "10", "74", NOT_HELD}},
+                                   WRITTEN),
+                            BIT_FIELDS)},
+        AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX,
+            Joined(Joined({{{"linked", "[1]"}, "2", "72"}, {{"single", "[1]"}, "2", "73"}}, WRITTEN), BIT_FIELDS)}),
+    [](const testing::TestParamInfo<AssignmentCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace Dap::Test
