@@ -32,11 +32,13 @@ std::string ElementText(const std::string& deque, int index, int block)
 class ContainerSession : public SessionFixture {
 protected:
     // Launches program, stops in Show and keeps the caller's frame and its Locals reference.
-    void StopInShow(const Build& build)
+    void StopInShow(const Build& build, const Json& launchExtras = Json::object())
     {
         StartAdapter();
         ASSERT_TRUE(Initialize().value("success", false));
-        Body("launch", {{"program", build.program}, {"cwd", dir.Path()}});
+        Json launch = {{"program", build.program}, {"cwd", dir.Path()}};
+        launch.update(launchExtras);
+        Body("launch", launch);
         const Json line = Json::array({{{"line", LineOfMarker(DEBUGGEE_CONTAINERS_SOURCE, "BREAK containers")}}});
         Body("setBreakpoints", {{"source", {{"path", DEBUGGEE_CONTAINERS_SOURCE}}}, {"breakpoints", line}});
         Body("configurationDone", nullptr);
@@ -177,6 +179,18 @@ TEST_P(ContainerTest, FormattersStayOnAfterEveryRead)
             (std::vector<std::string>{"first=1", "second=2"}));
     }
     EXPECT_NE(LogText().find("is not readable; it is shown as LLDB presents it"), std::string::npos);
+}
+
+// With the container view off LLDB's C++ formatters stay off too: a deque is
+// described like any other structure, from the first evaluation after the stop on.
+TEST_P(ContainerTest, PlainViewDescribesADequeAlikeEveryTime)
+{
+    StopInShow(GetParam().build, {{"showVisualSTL", false}});
+    for (const char* deque : {"filled", "front"}) {
+        SCOPED_TRACE(deque);
+        EXPECT_EQ(Evaluate(deque).value("result", ""), "{...}");
+        EXPECT_EQ(Evaluate(deque).value("result", ""), "{...}");
+    }
 }
 
 std::vector<std::string> Numbered(const std::vector<std::string>& values)

@@ -161,6 +161,7 @@ private:
     template <typename Request, typename Response, typename Step>
     ResponsePtr StepThread(const RequestPtr& request, const std::string& requestClass, Step step);
 
+    void CreateCPlusPlusCategory();
     bool AddInternalTypeSummaries();
     static bool AddCharTypeSummaries(lldb::SBTypeCategory category);
     static bool AddCharTypeSummary(lldb::SBTypeCategory category, const char* typeName);
