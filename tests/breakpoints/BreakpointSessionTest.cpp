@@ -2,6 +2,9 @@
 // its console by a DAP client, debugging the breakpoints debuggee.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 #include "breakpoints/BreakpointFixture.h"
 #include "support/DapClient.h"
 #include "support/TempDir.h"
@@ -159,6 +162,45 @@ TEST_F(BreakpointSessionTest, ConsoleBreakpointsDataBreakpointsAndModuleEvents)
     EXPECT_EQ((*watched)["body"]["breakpoint"].value("message", ""), "Data Breakpoint");
     EXPECT_EQ((*watched)["body"]["dataBreakpoint"].value("dataId", ""), info.value("dataId", ""));
     EXPECT_EQ((*watched)["body"]["dataBreakpoint"].value("accessType", ""), "write");
+}
+
+// The peak resident memory of a process in KiB, from /proc; 0 when it cannot be read.
+int64_t PeakMemoryKiB(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmHWM:")) {
+            return std::stoll(line.substr(6));
+        }
+    }
+    return 0;
+}
+
+// A data breakpoint on more memory than the hardware watches is refused at once,
+// before LLDB would spend about 24 bytes of the adapter's memory on every byte of it
+// (16 MiB cost about 400 MB); dataBreakpointInfo says so of a too large variable.
+TEST_F(BreakpointSessionTest, OversizedDataBreakpointLeavesTheAdapterMemoryAlone)
+{
+    Launch(true);
+    ASSERT_TRUE(Succeeds("setBreakpoints", {{"source", {{"path", DEBUGGEE_BREAKPOINTS_SOURCE}}},
+                                               {"breakpoints", {{{"line", LineOf("after loop")}}}}}));
+    ASSERT_TRUE(Succeeds("configurationDone", Json::object()));
+    NextStop();
+    Json history = Body("dataBreakpointInfo", {{"name", "history"}});
+    EXPECT_EQ(history.value("dataId", "-"), "");
+    EXPECT_EQ(history.value("description", ""),
+        "history is too large to watch: 64 bytes, at most 32 bytes can be watched (4 hardware watchpoints of 8 bytes).");
+    const std::string total = Body("dataBreakpointInfo", {{"name", "total"}}).value("dataId", "");
+    ASSERT_NE(total.find('/'), std::string::npos);
+    const int64_t before = PeakMemoryKiB(client.Pid());
+    ASSERT_GT(before, 0);
+    const std::string huge = total.substr(0, total.find('/')) + "/" + std::to_string(16 << 20);
+    Json data = Body("setDataBreakpoints", {{"breakpoints", {{{"dataId", huge}, {"accessType", "write"}}}}});
+    ASSERT_EQ(data["breakpoints"].size(), 1u);
+    EXPECT_FALSE(data["breakpoints"][0].value("verified", true));
+    EXPECT_EQ(data["breakpoints"][0].value("message", ""),
+        "Cannot watch 16777216 bytes: at most 32 bytes can be watched (4 hardware watchpoints of 8 bytes).");
+    EXPECT_LT(PeakMemoryKiB(client.Pid()) - before, 64 * 1024);
 }
 
 }  // namespace

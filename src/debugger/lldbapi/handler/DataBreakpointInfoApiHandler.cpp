@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/handler/DataBreakpointInfoApiHandler.h"
 
 #include "debugger/lldbapi/VariableReferenceStore.h"
+#include "debugger/lldbapi/WatchedMemory.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
 
@@ -41,8 +42,25 @@ LLDBApiDebugger::ResponsePtr DataBreakpointInfoApiHandler::HandleRequest(Request
     if (!value.IsValid()) {
         return Fail<Protocol::DataBreakpointInfoResponse>("Variable not found.");
     }
-    const std::string dataId = std::to_string(value.GetLoadAddress()) + "/" + std::to_string(value.GetByteSize());
-    return GenerateDataBreakpointInfoResponse(dataId, ExpressionPath(parent, args.name));
+    return DescribeWatchableMemory(value, ExpressionPath(parent, args.name));
+}
+
+// A value that cannot be watched gets an empty dataId, which no data breakpoint takes,
+// and a description that says why.
+LLDBApiDebugger::ResponsePtr DataBreakpointInfoApiHandler::DescribeWatchableMemory(lldb::SBValue value,
+    const std::string& path)
+{
+    const lldb::addr_t address = value.GetLoadAddress();
+    const uint64_t size = value.GetByteSize();
+    if (!HasAddress(address)) {
+        return GenerateDataBreakpointInfoResponse("", path + " has no address in memory and cannot be watched.");
+    }
+    const WatchCapacity capacity = HardwareWatchCapacity(debugger->sbTarget.GetProcess());
+    if (size > capacity.Bytes()) {
+        return GenerateDataBreakpointInfoResponse("",
+            path + " is too large to watch: " + std::to_string(size) + " bytes, " + capacity.Text() + ".");
+    }
+    return GenerateDataBreakpointInfoResponse(std::to_string(address) + "/" + std::to_string(size), path);
 }
 
 // Every variable is offered for reading, writing and both.

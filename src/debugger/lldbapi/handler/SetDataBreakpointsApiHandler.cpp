@@ -1,7 +1,5 @@
 #include "debugger/lldbapi/handler/SetDataBreakpointsApiHandler.h"
 
-#include <charconv>
-
 #include "debugger/lldbapi/handler/BreakpointRules.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
@@ -11,13 +9,8 @@ namespace {
 
 using Protocol::DataBreakpointAccessType;
 
-// The leading decimal digits of a dataId piece; 0 when there are none.
-int64_t LeadingNumber(const std::string& text)
-{
-    int64_t value = 0;
-    std::from_chars(text.data(), text.data() + text.size(), value);
-    return value;
-}
+const char* const READ_ALSO_STOPS_ON_WRITES =
+    "The hardware cannot watch reads alone: this data breakpoint also stops when the value is written.";
 
 }  // namespace
 
@@ -43,6 +36,7 @@ void SetDataBreakpointsApiHandler::RemoveDataBreakpoints()
 
 void SetDataBreakpointsApiHandler::CreateDataBreakpoints(const std::vector<Protocol::DataBreakpoint>& requested)
 {
+    capacity = HardwareWatchCapacity(debugger->sbTarget.GetProcess());
     for (const Protocol::DataBreakpoint& entry : requested) {
         CreateDataBreakpoint(entry);
     }
@@ -52,34 +46,60 @@ void SetDataBreakpointsApiHandler::CreateDataBreakpoints(const std::vector<Proto
 void SetDataBreakpointsApiHandler::CreateDataBreakpoint(const Protocol::DataBreakpoint& entry)
 {
     Protocol::Breakpoint result;
-    if (entry.dataId.empty()) {
-        return GenerateFailureBreakpointResult(result, "DataId is empty.");
-    }
-    const std::vector<std::string> pieces = CommonUtils::Split(entry.dataId, "/", false);
-    if (pieces.size() < 2) {
-        return GenerateFailureBreakpointResult(result, "DataId is invalid.");
-    }
-    if (!entry.accessType) {
-        return GenerateFailureBreakpointResult(result, "AccessType is empty.");
+    WatchedMemory memory;
+    std::string error;
+    if (!ReadEntry(entry, memory, error)) {
+        return GenerateFailureBreakpointResult(result, error);
     }
     const bool read = *entry.accessType == DataBreakpointAccessType::READ ||
         *entry.accessType == DataBreakpointAccessType::READ_WRITE;
     const bool write = *entry.accessType == DataBreakpointAccessType::WRITE ||
         *entry.accessType == DataBreakpointAccessType::READ_WRITE;
-    lldb::SBError error;
-    lldb::SBWatchpoint watchpoint = debugger->sbTarget.WatchAddress(static_cast<lldb::addr_t>(LeadingNumber(pieces[0])),
-        static_cast<size_t>(LeadingNumber(pieces[1])), read, write, error);
+    lldb::SBError watchError;
+    lldb::SBWatchpoint watchpoint =
+        debugger->sbTarget.WatchAddress(memory.address, static_cast<size_t>(memory.size), read, write, watchError);
     BreakpointRules::ApplyConditions(watchpoint, entry.hitCondition, entry.condition);
-    if (error.Fail()) {
-        return GenerateFailureBreakpointResult(result, error.GetCString() != nullptr ? error.GetCString() : "");
+    if (watchError.Fail()) {
+        return GenerateFailureBreakpointResult(result, watchError.GetCString() != nullptr ? watchError.GetCString() : "");
     }
     result.id = watchpoint.GetID();
     result.verified = watchpoint.IsValid();
+    // x86-64 hardware cannot watch reads alone: LLDB watches writes as well.
+    if (!write && watchpoint.IsWatchingWrites()) {
+        result.message = READ_ALSO_STOPS_ON_WRITES;
+    }
+    watched.emplace_back(memory, watchpoint.GetID());
     {
         std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
         debugger->dataBreakpoints.insert(watchpoint.GetID());
     }
     breakpoints.push_back(std::move(result));
+}
+
+// LLDB keeps one watchpoint where two overlap (it hands back or replaces the first),
+// so an entry that overlaps an earlier one of the request is refused before LLDB sees it.
+bool SetDataBreakpointsApiHandler::ReadEntry(const Protocol::DataBreakpoint& entry, WatchedMemory& memory,
+    std::string& error) const
+{
+    if (entry.dataId.empty()) {
+        error = "DataId is empty.";
+        return false;
+    }
+    if (!ReadDataId(entry.dataId, capacity, memory, error)) {
+        return false;
+    }
+    if (!entry.accessType) {
+        error = "AccessType is empty.";
+        return false;
+    }
+    for (const auto& [earlier, id] : watched) {
+        if (earlier.Overlaps(memory)) {
+            error = "Overlaps the memory of data breakpoint " + std::to_string(id) +
+                ", and one watchpoint cannot serve both.";
+            return false;
+        }
+    }
+    return true;
 }
 
 void SetDataBreakpointsApiHandler::GenerateFailureBreakpointResult(Protocol::Breakpoint& entry,
