@@ -113,10 +113,16 @@ inline constexpr int kMaxHandOverRetries = 5;
 // The executable's path with every ":", "\" and "/" turned into "_"; a path too
 // long for an object name keeps its last characters behind a hash of the whole.
 std::string InstanceKey(const std::string& exePath);
+// Opens the instance event and makes or opens the instance mapping. True when this
+// process made the mapping, and so is the first instance (also when no mapping can
+// be made: then it runs alone); false when it found the mapping of a running one.
+bool ElectFirstInstance();
 // -1 when this process goes on starting, else the exit code to end with.
 int CheckSingleInstance();
-// Writes the request into the instance mapping and sets the instance event.
-void SendCommandLineToFirstInstance(const std::u16string& request);
+// Writes the request into the instance mapping once no earlier request waits there
+// (waiting at most timeoutMs) and sets the instance event. False when it was not
+// written.
+bool SendCommandLineToFirstInstance(const std::u16string& request, int timeoutMs);
 // Serves forwarded command lines until terminating is set.
 void* CommandProcessingThread(void* unused);
 
@@ -134,6 +140,9 @@ std::optional<std::u16string> CheckedRequest(const std::string& workingDirectory
 // The request text of an instance mapping view: from offset 4 up to its terminator
 // or the end of the mapping.
 std::u16string ReadRequest(const Platform::MappedView& view);
+// Writes the request text and its terminator at offset 4; false (nothing written)
+// when it does not fit.
+bool WriteRequest(Platform::MappedView& view, std::u16string_view request);
 // Splits a request: the working directory before the first line break, the id after
 // the last, the command line between. Nothing when there is no second line break or
 // the id is not 1 to 10 decimal digits.

@@ -151,12 +151,28 @@ NamedObject UnderDirectoryLock(const std::string& name, Step step)
     return fd < 0 ? NamedObject{} : NamedObject{fd, path};
 }
 
-NamedObject Create(const std::string& name, Kind kind, std::size_t size)
+NamedObject Create(const std::string& name, Kind kind, std::size_t size, bool* existed)
 {
     return UnderDirectoryLock(name, [&](const std::string& path) {
         const int fd = OpenLive(path, kind);
+        if (existed != nullptr) {
+            *existed = fd >= 0;
+        }
         return fd == kAbsent ? MakeNew(path, kind, size) : fd;
     });
+}
+
+bool SetRecordLock(const NamedObject& object, short type)
+{
+    if (!IsOpen(object)) {
+        return false;
+    }
+    // An open-file-description lock belongs to this handle, not to the process, so
+    // that two handles of one process exclude each other too.
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    return Retrying([&] { return fcntl(object.fd, F_OFD_SETLKW, &range); }) == 0;
 }
 
 }  // namespace
@@ -178,9 +194,12 @@ std::string NamedObjectDirectory()
     return dir;
 }
 
-NamedObject CreateNamedMapping(const std::string& name, std::size_t size)
+NamedObject CreateNamedMapping(const std::string& name, std::size_t size, bool* existed)
 {
-    return size == 0 ? NamedObject{} : Create(name, Kind::Mapping, size);
+    if (existed != nullptr) {
+        *existed = false;
+    }
+    return size == 0 ? NamedObject{} : Create(name, Kind::Mapping, size, existed);
 }
 
 NamedObject OpenNamedMapping(const std::string& name)
@@ -212,7 +231,7 @@ void UnmapView(MappedView& view)
 
 NamedObject CreateNamedEvent(const std::string& name)
 {
-    return Create(name, Kind::Event, 0);
+    return Create(name, Kind::Event, 0, nullptr);
 }
 
 bool SetEvent(const NamedObject& event)
@@ -261,6 +280,16 @@ WaitResult WaitForEvent(const NamedObject& event, int timeoutMs)
         }
         // Another waiter took the marks first: wait on.
     }
+}
+
+bool LockNamedObject(const NamedObject& object)
+{
+    return SetRecordLock(object, F_WRLCK);
+}
+
+void UnlockNamedObject(const NamedObject& object)
+{
+    SetRecordLock(object, F_UNLCK);
 }
 
 void CloseNamedObject(NamedObject& object)

@@ -32,9 +32,11 @@ inline bool IsOpen(const NamedObject& object)
 // use (then no object can be made).
 std::string NamedObjectDirectory();
 
-// Opens the mapping or makes it (zero-filled, size bytes) when it does not exist.
-// A closed object on failure (also for a name with "/" or longer than a file name).
-NamedObject CreateNamedMapping(const std::string& name, std::size_t size);
+// Opens the mapping or makes it (zero-filled, size bytes) when it does not exist;
+// existed, when given, tells which of the two happened. Only one of several
+// processes that create the same name at once makes it. A closed object on failure
+// (also for a name with "/" or longer than a file name).
+NamedObject CreateNamedMapping(const std::string& name, std::size_t size, bool* existed = nullptr);
 // Opens an existing mapping; a closed object when there is none.
 NamedObject OpenNamedMapping(const std::string& name);
 
@@ -54,6 +56,12 @@ enum class WaitResult { Signalled, TimedOut, Failed };
 // Waits until the event is set, then resets it (auto-reset). A negative timeout
 // waits without limit.
 WaitResult WaitForEvent(const NamedObject& event, int timeoutMs);
+
+// Exclusive use of an object's contents: waits while another handle, in this or
+// another process, holds it. Held until UnlockNamedObject, until the handle is
+// closed, or until the holding process ends.
+bool LockNamedObject(const NamedObject& object);
+void UnlockNamedObject(const NamedObject& object);
 
 // Closes the handle; the last handle of an object removes its file.
 void CloseNamedObject(NamedObject& object);

@@ -1,6 +1,7 @@
+#include <chrono>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
+#include <random>
+#include <thread>
 
 #include <unistd.h>
 
@@ -21,53 +22,23 @@ namespace {
 constexpr const char* kMappingPrefix = "LumivaleLauncherMapping.";
 constexpr const char* kEventPrefix = "LumivaleLauncherEvent.";
 constexpr const char* kResultMappingPrefix = "LumivaleLauncherResultMapping.";
-// Keeps the longest object name (prefix + key) below the file-name limit.
-constexpr std::size_t kMaxKeyLength = 200;
-constexpr std::size_t kMaxIdDigits = 10;
-constexpr unsigned kIdSeed = 239;
+constexpr unsigned kMaxId = 2147483647;
+// How often a later start looks whether the request area has become free.
+constexpr std::chrono::milliseconds kFreeAreaPoll{10};
 
+using Clock = std::chrono::steady_clock;
 using Platform::MappedView;
 using Platform::NamedObject;
 
-std::uint64_t Fnv1a(const std::string& text)
-{
-    std::uint64_t hash = 14695981039346656037ull;
-    for (const char c : text) {
-        hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    }
-    return hash;
-}
-
-// UTF-16LE text of the view from byte offset, up to a terminator or the end.
-std::u16string ReadUtf16(const MappedView& view, std::size_t offset)
-{
-    std::u16string text;
-    const auto* bytes = static_cast<const unsigned char*>(view.data);
-    for (std::size_t at = offset; bytes != nullptr && at + 1 < view.size; at += 2) {
-        const auto unit = static_cast<char16_t>(bytes[at] | (bytes[at + 1] << 8));
-        if (unit == 0) {
-            break;
-        }
-        text += unit;
-    }
-    return text;
-}
-
-// Writes the text and its terminator as UTF-16LE at byte offset; false (nothing
-// written) when it does not fit.
-bool WriteUtf16(MappedView& view, std::size_t offset, std::u16string_view text)
-{
-    if (view.data == nullptr || offset > view.size || (text.size() + 1) * 2 > view.size - offset) {
-        return false;
-    }
-    auto* bytes = static_cast<unsigned char*>(view.data) + offset;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char16_t unit = i < text.size() ? text[i] : u'\0';
-        bytes[2 * i] = static_cast<unsigned char>(unit & 0xFF);
-        bytes[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
-    }
-    return true;
-}
+// What a later start makes for the answer to one request: the running instance
+// writes the result into the mapping and then sets the event.
+struct Reply {
+    unsigned id = 0;
+    NamedObject resultMapping;
+    NamedObject event;
+    // The process id of the instance the request went to.
+    std::uint32_t instance = 0;
+};
 
 void WriteProcessId(const NamedObject& mapping)
 {
@@ -83,62 +54,187 @@ void WriteProcessId(const NamedObject& mapping)
     Platform::UnmapView(view);
 }
 
-// The first id after seeding with 239 whose result mapping nobody holds.
-unsigned DrawFreeId()
+// The process id the running instance wrote into its mapping; 0 when there is none.
+std::uint32_t ReadProcessId(const NamedObject& mapping)
 {
-    std::srand(kIdSeed);
-    for (;;) {
-        const auto id = static_cast<unsigned>(std::rand());
-        NamedObject taken = Platform::OpenNamedMapping(kResultMappingPrefix + std::to_string(id));
-        if (!Platform::IsOpen(taken)) {
-            return id;
+    MappedView view = Platform::MapView(mapping);
+    std::uint32_t pid = 0;
+    if (view.data != nullptr && view.size >= kRequestOffset) {
+        const auto* bytes = static_cast<const unsigned char*>(view.data);
+        for (int i = 0; i < 4; ++i) {
+            pid |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
         }
-        Platform::CloseNamedObject(taken);
     }
+    Platform::UnmapView(view);
+    return pid;
 }
 
-// One attempt of a later start: hands the command line over and waits for the
-// reply. The exit code, or nothing when the running instance did not answer.
-std::optional<int> HandOver()
+void CloseInstanceObjects()
 {
-    const unsigned id = DrawFreeId();
-    const auto request = CheckedRequest(Platform::CurrentDirectory(), Platform::CommandLine(), id);
+    Platform::CloseNamedObject(instanceMapping);
+    Platform::CloseNamedObject(instanceEvent);
+}
+
+// Ids are drawn at random, so that starts at the same moment seldom draw the same
+// one; the exclusive creation in MakeReply settles the rare collision.
+unsigned DrawId()
+{
+    static std::mt19937 generator = [] {
+        std::random_device device;
+        std::seed_seq seed{device(), device(), static_cast<unsigned>(getpid())};
+        return std::mt19937(seed);
+    }();
+    return std::uniform_int_distribution<unsigned>(0, kMaxId)(generator);
+}
+
+// The result mapping is this start's own: an id whose mapping exists belongs to
+// another start, and another id is drawn. The objects are closed when they cannot
+// be made.
+Reply MakeReply()
+{
+    Reply reply;
+    for (;;) {
+        reply.id = DrawId();
+        bool existed = false;
+        reply.resultMapping =
+            Platform::CreateNamedMapping(kResultMappingPrefix + std::to_string(reply.id), kMappingSize, &existed);
+        if (!existed) {
+            break;
+        }
+        Platform::CloseNamedObject(reply.resultMapping);
+    }
+    reply.event = Platform::CreateNamedEvent(kEventPrefix + std::to_string(reply.id));
+    return reply;
+}
+
+void CloseReply(Reply& reply)
+{
+    Platform::CloseNamedObject(reply.event);
+    Platform::CloseNamedObject(reply.resultMapping);
+}
+
+// The result the running instance wrote (1 when the mapping cannot be read); the
+// reply's objects are closed.
+int ReadAnswer(Reply& reply)
+{
+    MappedView view = Platform::MapView(reply.resultMapping);
+    const int result = view.data != nullptr ? ReadResult(view) : 1;
+    Platform::UnmapView(view);
+    CloseReply(reply);
+    return result;
+}
+
+int MillisecondsUntil(Clock::time_point deadline)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+// Calls use(view) with the instance mapping mapped and locked: no other process
+// writes, takes or withdraws a request meanwhile. False when it cannot be used.
+template <typename Use>
+bool WithRequestArea(Use use)
+{
+    MappedView view = Platform::MapView(instanceMapping);
+    if (view.data == nullptr) {
+        return false;
+    }
+    const bool locked = Platform::LockNamedObject(instanceMapping);
+    if (locked) {
+        use(view);
+        Platform::UnlockNamedObject(instanceMapping);
+    }
+    Platform::UnmapView(view);
+    return locked;
+}
+
+// The request waiting in the instance mapping, which is free again afterwards;
+// empty when there is none.
+std::u16string TakeRequest()
+{
+    std::u16string request;
+    WithRequestArea([&](MappedView& view) {
+        request = ReadRequest(view);
+        WriteRequest(view, u"");
+    });
+    return request;
+}
+
+// Takes the request back unless the running instance has taken it; true when it
+// was still waiting.
+bool WithdrawRequest(const std::u16string& request)
+{
+    bool withdrawn = false;
+    WithRequestArea([&](MappedView& view) {
+        if (ReadRequest(view) == request) {
+            withdrawn = WriteRequest(view, u"");
+        }
+    });
+    return withdrawn;
+}
+
+// One attempt of a later start: hands the command line over and waits, for at most
+// the reply time-out, for the answer. The exit code, or nothing without an answer.
+// A request that the running instance has taken is kept in taken: it is not sent
+// to that instance again, only its answer awaited.
+std::optional<int> HandOver(std::optional<Reply>& taken)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
+    Reply reply = MakeReply();
+    const auto request = CheckedRequest(Platform::CurrentDirectory(), Platform::CommandLine(), reply.id);
     if (!request) {
-        Platform::CloseNamedObject(instanceMapping);
-        Platform::CloseNamedObject(instanceEvent);
+        CloseReply(reply);
+        CloseInstanceObjects();
         ShowError("Cannot send the command line to the running instance: it is too long, or the working directory "
                   "contains a line break.");
         return 1;
     }
-    NamedObject resultMapping = Platform::CreateNamedMapping(kResultMappingPrefix + std::to_string(id), kMappingSize);
-    NamedObject replyEvent = Platform::CreateNamedEvent(kEventPrefix + std::to_string(id));
-    SendCommandLineToFirstInstance(*request);
-    Platform::CloseNamedObject(instanceMapping);
-    const Platform::WaitResult wait = Platform::WaitForEvent(replyEvent, kReplyTimeoutMs);
-    Platform::CloseNamedObject(instanceEvent);
-    Platform::CloseNamedObject(replyEvent);
-
-    MappedView view = Platform::MapView(resultMapping);
-    const int result = view.data != nullptr ? ReadResult(view) : 1;
-    Platform::UnmapView(view);
-    Platform::CloseNamedObject(resultMapping);
-    if (wait == Platform::WaitResult::Signalled) {
-        return result;
+    reply.instance = ReadProcessId(instanceMapping);
+    const bool sent = SendCommandLineToFirstInstance(*request, MillisecondsUntil(deadline));
+    const bool answered =
+        Platform::WaitForEvent(reply.event, MillisecondsUntil(deadline)) == Platform::WaitResult::Signalled;
+    const bool pending = !answered && sent && !WithdrawRequest(*request);
+    CloseInstanceObjects();
+    if (answered) {
+        return ReadAnswer(reply);
+    }
+    if (pending) {
+        taken = std::move(reply);
+    } else {
+        CloseReply(reply);
     }
     return std::nullopt;
+}
+
+// Waits, for at most the reply time-out, for the answer to a taken request.
+std::optional<int> AwaitAnswer(Reply& reply)
+{
+    CloseInstanceObjects();
+    if (Platform::WaitForEvent(reply.event, kReplyTimeoutMs) == Platform::WaitResult::Signalled) {
+        return ReadAnswer(reply);
+    }
+    return std::nullopt;
+}
+
+// One attempt after the election found a running instance. A taken request waits
+// for the instance that took it; when another instance runs now, the one that took
+// it has ended without answering, and the command line goes to the new one.
+std::optional<int> Attempt(std::optional<Reply>& taken)
+{
+    if (taken && taken->instance == ReadProcessId(instanceMapping)) {
+        return AwaitAnswer(*taken);
+    }
+    if (taken) {
+        CloseReply(*taken);
+        taken.reset();
+    }
+    return HandOver(taken);
 }
 
 // Serves the request in the instance mapping, if there is one, and answers it.
 void ServeRequest(JNIEnv* env)
 {
-    MappedView view = Platform::MapView(instanceMapping);
-    if (view.data == nullptr) {
-        return;
-    }
-    const auto request = ParseRequest(ReadRequest(view));
-    // Taken: a wake-up without a new request finds nothing to serve.
-    WriteUtf16(view, kRequestOffset, u"");
-    Platform::UnmapView(view);
+    const auto request = ParseRequest(TakeRequest());
     if (!request) {
         return;
     }
@@ -168,56 +264,66 @@ void ServeRequest(JNIEnv* env)
 
 }  // namespace
 
-std::string InstanceKey(const std::string& exePath)
+bool ElectFirstInstance()
 {
-    std::string key = exePath;
-    for (char& c : key) {
-        if (c == ':' || c == '\\' || c == '/') {
-            c = '_';
-        }
+    const std::string key = InstanceKey(Platform::ModuleFileName());
+    instanceEvent = Platform::CreateNamedEvent(kEventPrefix + key);
+    // Looking for the mapping and making it are one step: of several starts at the
+    // same moment only one makes it.
+    bool existed = false;
+    instanceMapping = Platform::CreateNamedMapping(kMappingPrefix + key, kMappingSize, &existed);
+    if (existed) {
+        return false;
     }
-    if (key.size() > kMaxKeyLength) {
-        char hash[17];
-        std::snprintf(hash, sizeof hash, "%016llx", static_cast<unsigned long long>(Fnv1a(exePath)));
-        key = std::string(hash) + "_" + key.substr(key.size() - (kMaxKeyLength - 17));
-    }
-    return key;
+    WriteProcessId(instanceMapping);
+    return true;
 }
 
 int CheckSingleInstance()
 {
+    if (LoadStringResource(IDS_SINGLE_INSTANCE) != "true") {
+        return -1;
+    }
+    std::optional<Reply> taken;
     for (;;) {
-        if (LoadStringResource(IDS_SINGLE_INSTANCE) != "true") {
+        if (ElectFirstInstance()) {
+            // The instance that took an earlier request has ended without answering.
+            if (taken) {
+                CloseReply(*taken);
+            }
             return -1;
         }
-        const std::string key = InstanceKey(Platform::ModuleFileName());
-        instanceEvent = Platform::CreateNamedEvent(kEventPrefix + key);
-        instanceMapping = Platform::OpenNamedMapping(kMappingPrefix + key);
-        if (!Platform::IsOpen(instanceMapping)) {
-            // First instance. Without a mapping (no private directory) nobody can
-            // hand over to it, and it runs alone.
-            instanceMapping = Platform::CreateNamedMapping(kMappingPrefix + key, kMappingSize);
-            WriteProcessId(instanceMapping);
-            return -1;
-        }
-        if (const auto result = HandOver()) {
+        if (const std::optional<int> result = Attempt(taken)) {
             return *result;
         }
         if (++handOverRetries > kMaxHandOverRetries) {
+            if (taken) {
+                CloseReply(*taken);
+            }
             Platform::MessageBox("Error", "Error For an instance already exists.");
             return handOverRetries + 110;
         }
     }
 }
 
-void SendCommandLineToFirstInstance(const std::u16string& request)
+bool SendCommandLineToFirstInstance(const std::u16string& request, int timeoutMs)
 {
-    MappedView view = Platform::MapView(instanceMapping);
-    if (view.data != nullptr) {
-        WriteUtf16(view, kRequestOffset, request);
-        Platform::UnmapView(view);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    bool written = false;
+    for (;;) {
+        const bool usable = WithRequestArea([&](MappedView& view) {
+            // The area holds one request: an earlier one is left to be taken.
+            if (ReadRequest(view).empty()) {
+                written = WriteRequest(view, request);
+            }
+        });
+        if (written || !usable || Clock::now() >= deadline) {
+            break;
+        }
+        std::this_thread::sleep_for(kFreeAreaPoll);
     }
     Platform::SetEvent(instanceEvent);
+    return written;
 }
 
 void* CommandProcessingThread(void* /*unused*/)
@@ -237,67 +343,6 @@ void* CommandProcessingThread(void* /*unused*/)
     // terminating is set only once the JVM is destroyed: the thread ends without
     // calling into it again, detaching included.
     return nullptr;
-}
-
-std::u16string BuildRequest(const std::string& workingDirectory, const std::string& commandLine, unsigned id)
-{
-    return Platform::Utf8ToUtf16(workingDirectory + "\n" + commandLine + "\n" + std::to_string(id));
-}
-
-std::optional<std::u16string> CheckedRequest(const std::string& workingDirectory, const std::string& commandLine,
-                                             unsigned id)
-{
-    if (workingDirectory.find('\n') != std::string::npos) {
-        return std::nullopt;
-    }
-    std::u16string request = BuildRequest(workingDirectory, commandLine, id);
-    if ((request.size() + 1) * 2 > kMappingSize - kRequestOffset) {
-        return std::nullopt;
-    }
-    return request;
-}
-
-std::u16string ReadRequest(const MappedView& view)
-{
-    return ReadUtf16(view, kRequestOffset);
-}
-
-std::optional<HandOverRequest> ParseRequest(std::u16string_view text)
-{
-    const std::size_t first = text.find(u'\n');
-    const std::size_t last = text.rfind(u'\n');
-    if (first == std::u16string_view::npos || last == first) {
-        return std::nullopt;
-    }
-    const std::u16string_view id = text.substr(last + 1);
-    if (id.empty() || id.size() > kMaxIdDigits) {
-        return std::nullopt;
-    }
-    for (const char16_t c : id) {
-        if (c < u'0' || c > u'9') {
-            return std::nullopt;
-        }
-    }
-    return HandOverRequest{Platform::Utf16ToUtf8(text.substr(0, first)),
-                           Platform::Utf16ToUtf8(text.substr(first + 1, last - first - 1)),
-                           Platform::Utf16ToUtf8(id)};
-}
-
-void WriteResult(MappedView& view, int result)
-{
-    WriteUtf16(view, 0, Platform::Utf8ToUtf16(std::to_string(result)));
-}
-
-int ReadResult(const MappedView& view)
-{
-    std::string digits;
-    for (const char16_t unit : ReadUtf16(view, 0)) {
-        if (unit > 0x7F) {
-            break;
-        }
-        digits += static_cast<char>(unit);
-    }
-    return static_cast<int>(std::strtol(digits.c_str(), nullptr, 10));
 }
 
 }  // namespace Kestrel

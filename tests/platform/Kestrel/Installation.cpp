@@ -47,6 +47,7 @@ std::map<std::string, std::string> Installation::Environment() const
         {"BRINDLESTUDIO_JDK", KESTREL_JDK_HOME},
         {"KESTREL_TEST_RECORD", record_},
         {"KESTREL_TEST_FORWARDED", forwarded_},
+        {"KESTREL_TEST_STOP", stop_},
     };
     for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
         if (const char* value = std::getenv(name)) {
@@ -57,9 +58,10 @@ std::map<std::string, std::string> Installation::Environment() const
 }
 
 Child Installation::StartLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
-                                  const std::string& dir)
+                                  const std::string& dir, const StartGate* gate)
 {
-    const Child child = Start(exe_, args, dir.empty() ? work_ : dir, env, temp_ / ("launcher" + std::to_string(++outputs_)));
+    const Child child =
+        Start(exe_, args, dir.empty() ? work_ : dir, env, temp_ / ("launcher" + std::to_string(++outputs_)), gate);
     started_.push_back(child.pid);
     return child;
 }
@@ -68,6 +70,33 @@ ChildEnd Installation::RunLauncher(const std::vector<std::string>& args, const s
                                    const std::string& dir)
 {
     return Wait(StartLauncher(args, env, dir), kLauncherTimeoutMs);
+}
+
+std::vector<Child> Installation::StartLaunchersAtOnce(const std::vector<std::vector<std::string>>& argLists)
+{
+    StartGate gate;
+    std::vector<Child> children;
+    for (const auto& args : argLists) {
+        children.push_back(StartLauncher(args, Environment(), "", &gate));
+    }
+    gate.Open();
+    return children;
+}
+
+Child Installation::StartRunningInstance(const std::vector<std::string>& args)
+{
+    const Child child = StartLauncher(args);
+    EXPECT_TRUE(WaitForFile(record_, kLauncherTimeoutMs)) << ReadFile(child.errPath);
+    return child;
+}
+
+void Installation::StopRunningInstance(const Child& instance)
+{
+    Touch(stop_);
+    const ChildEnd end = Wait(instance, kLauncherTimeoutMs);
+    fs::remove(stop_);
+    EXPECT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
 }
 
 std::vector<std::string> Installation::Record() const
@@ -84,6 +113,19 @@ std::vector<std::string> Installation::RecordedArgs() const
         }
     }
     return args;
+}
+
+std::vector<std::vector<std::string>> Installation::ForwardedCalls() const
+{
+    std::vector<std::vector<std::string>> calls;
+    for (const std::string& line : Lines(ReadFile(forwarded_))) {
+        if (line == "call") {
+            calls.emplace_back();
+        } else if (line != "end" && !calls.empty()) {
+            calls.back().push_back(line);
+        }
+    }
+    return calls;
 }
 
 std::string ErrorBox(const std::string& text)

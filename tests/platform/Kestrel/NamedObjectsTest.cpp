@@ -91,13 +91,16 @@ TEST_F(NamedObjectsTest, MappingIsSharedBetweenHandlesAndPrivate)
     EXPECT_FALSE(IsOpen(OpenNamedMapping("LumivaleLauncherMapping.x")));
 }
 
-TEST_F(NamedObjectsTest, CreateOpensAnExistingMapping)
+TEST_F(NamedObjectsTest, CreateOpensAnExistingMappingAndSaysSo)
 {
-    NamedObject first = CreateNamedMapping("m", 100);
+    bool existed = true;
+    NamedObject first = CreateNamedMapping("m", 100, &existed);
+    EXPECT_FALSE(existed);
     MappedView view = MapView(first);
     std::memcpy(view.data, "kept", 5);
     UnmapView(view);
-    NamedObject second = CreateNamedMapping("m", 50);
+    NamedObject second = CreateNamedMapping("m", 50, &existed);
+    EXPECT_TRUE(existed);
     view = MapView(second);
     EXPECT_EQ(view.size, 100u);
     EXPECT_STREQ(static_cast<const char*>(view.data), "kept");
@@ -124,7 +127,9 @@ TEST_F(NamedObjectsTest, ObjectOfADeadProcessIsAbsent)
 
     EXPECT_FALSE(IsOpen(OpenNamedMapping("orphan")));
     EXPECT_FALSE(std::filesystem::exists(ObjectPath("orphan")));
-    NamedObject fresh = CreateNamedMapping("orphan", 100);
+    bool existed = true;
+    NamedObject fresh = CreateNamedMapping("orphan", 100, &existed);
+    EXPECT_FALSE(existed);
     MappedView view = MapView(fresh);
     EXPECT_EQ(static_cast<unsigned char*>(view.data)[0], 0);
     UnmapView(view);

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,8 +18,6 @@ using namespace KestrelTest;
 using namespace Kestrel;
 using Strings = std::vector<std::string>;
 
-constexpr int kReadyTimeoutMs = 60000;
-
 mode_t ModeOf(const std::string& path)
 {
     struct stat info {};
@@ -28,31 +25,9 @@ mode_t ModeOf(const std::string& path)
     return info.st_mode & 0777;
 }
 
-// The forwarded calls the processor recorded, one list of lines per call.
-std::vector<Strings> ForwardedCalls(const std::string& path)
-{
-    std::vector<Strings> calls;
-    for (const std::string& line : Lines(ReadFile(path))) {
-        if (line == "call") {
-            calls.emplace_back();
-        } else if (line != "end" && !calls.empty()) {
-            calls.back().push_back(line);
-        }
-    }
-    return calls;
-}
-
 class SingleInstanceTest : public Installation {
 protected:
     std::string IpcDirectory() const { return run_ + "/brindlestudio-ipc"; }
-
-    // Starts a first instance with the arguments and waits until its main class runs.
-    Child StartFirstInstance(const Strings& args)
-    {
-        const Child first = StartLauncher(args);
-        EXPECT_TRUE(WaitForFile(record_, kReadyTimeoutMs)) << ReadFile(first.errPath);
-        return first;
-    }
 
     // Writes a request into the running instance's mapping and wakes it, as a later
     // start does, from this process.
@@ -64,7 +39,7 @@ protected:
         instanceMapping = Platform::OpenNamedMapping("LumivaleLauncherMapping." + key);
         instanceEvent = Platform::CreateNamedEvent("LumivaleLauncherEvent." + key);
         ASSERT_TRUE(Platform::IsOpen(instanceMapping));
-        SendCommandLineToFirstInstance(request);
+        SendCommandLineToFirstInstance(request, kReplyTimeoutMs);
         Platform::CloseNamedObject(instanceEvent);
         Platform::CloseNamedObject(instanceMapping);
     }
@@ -73,7 +48,7 @@ protected:
 TEST_F(SingleInstanceTest, LaterStartsHandTheirCommandLineToTheRunningInstance)
 {
     Install();
-    const Child first = StartFirstInstance({"--wait-for-handover"});
+    const Child first = StartRunningInstance({"--wait-for-stop"});
 
     // The named objects are the user's alone.
     EXPECT_EQ(ModeOf(IpcDirectory()), 0700u);
@@ -84,9 +59,9 @@ TEST_F(SingleInstanceTest, LaterStartsHandTheirCommandLineToTheRunningInstance)
     }
     EXPECT_EQ(objects, 3);  // .lock, the instance mapping and the instance event
 
-    // A request whose id is not a number is dropped, not served.
+    // A request whose id is not a number is dropped, not served. The next start
+    // writes its own only once the instance has taken this one.
     SendRawRequest(u"/evil\n\"/x\" evil\n../../escape");
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
 
     const std::string elsewhere = temp_ / "elsewhere";
     MakeDirectories(elsewhere);
@@ -98,27 +73,59 @@ TEST_F(SingleInstanceTest, LaterStartsHandTheirCommandLineToTheRunningInstance)
     ASSERT_TRUE(negative.exited) << negative.err;
     EXPECT_EQ(negative.exitCode, 251);  // -5 as an exit status
 
-    ChildEnd last = RunLauncher({"notes.txt:3", "/nativesplash", "--release"});
+    ChildEnd last = RunLauncher({"notes.txt:3", "/nativesplash", "last"});
     ASSERT_TRUE(last.exited) << last.err;
     EXPECT_EQ(last.exitCode, 42) << last.err;
 
     const std::string thread = "thread=Kestrel external command processing thread (daemon)";
-    EXPECT_EQ(ForwardedCalls(forwarded_),
+    EXPECT_EQ(ForwardedCalls(),
               (std::vector<Strings>{{"dir=" + elsewhere, "arg=-l", "arg=12", "arg=a.txt", thread},
                                     {"dir=" + work_, "arg=--result=-5", thread},
-                                    {"dir=" + work_, "arg=-l", "arg=3", "arg=notes.txt", "arg=--release", thread}}));
+                                    {"dir=" + work_, "arg=-l", "arg=3", "arg=notes.txt", "arg=last", thread}}));
     EXPECT_FALSE(std::filesystem::exists(temp_ / "escape"));
 
-    // Its main class has returned: the first instance shuts down, without hanging,
+    // Once its main class returns, the first instance shuts down, without hanging,
     // and its objects are gone.
-    const ChildEnd firstEnd = Wait(first, 20000);
-    ASSERT_TRUE(firstEnd.exited) << firstEnd.err;
-    EXPECT_EQ(firstEnd.exitCode, 0) << firstEnd.err;
+    StopRunningInstance(first);
     Strings left;
     for (const auto& entry : std::filesystem::directory_iterator(IpcDirectory())) {
         left.push_back(entry.path().filename());
     }
     EXPECT_EQ(left, (Strings{".lock"}));
+}
+
+TEST_F(SingleInstanceTest, AnswerAfterTheReplyTimeOutReachesTheStartAndItsCommandLineIsProcessedOnce)
+{
+    Install();
+    const Child first = StartRunningInstance({"--wait-for-stop"});
+    // The processor answers three seconds after it took the request: the first
+    // wait of the start has ended by then.
+    const ChildEnd slow = RunLauncher({"--slow", "--result=7"});
+    ASSERT_TRUE(slow.exited) << slow.err;
+    EXPECT_EQ(slow.exitCode, 7) << slow.err;
+    EXPECT_EQ(slow.err, "");
+    const ChildEnd next = RunLauncher({"next"});
+    EXPECT_EQ(next.exitCode, 42) << next.err;
+
+    const std::string thread = "thread=Kestrel external command processing thread (daemon)";
+    EXPECT_EQ(ForwardedCalls(), (std::vector<Strings>{{"dir=" + work_, "arg=--slow", "arg=--result=7", thread},
+                                                      {"dir=" + work_, "arg=next", thread}}));
+    StopRunningInstance(first);
+}
+
+TEST_F(SingleInstanceTest, InstanceThatEndsWithoutAnsweringLeavesTheLaterStartToRunItself)
+{
+    Install();
+    const Child first = StartRunningInstance({"--wait-for-stop"});
+    std::filesystem::remove(record_);
+
+    const ChildEnd orphan = RunLauncher({"--halt=3", "orphan"});
+    ASSERT_TRUE(orphan.exited) << orphan.err;
+    EXPECT_EQ(orphan.exitCode, 0) << orphan.err;
+    EXPECT_EQ(RecordedArgs(), (Strings{"--halt=3", "orphan"}));
+    EXPECT_EQ(ForwardedCalls().size(), 1u);
+    const ChildEnd firstEnd = Wait(first, kLauncherTimeoutMs);
+    EXPECT_EQ(firstEnd.exitCode, 3);
 }
 
 TEST_F(SingleInstanceTest, UnansweredHandOverEndsWith116AfterSixAttempts)
@@ -153,7 +160,7 @@ TEST_F(SingleInstanceTest, UnansweredHandOverEndsWith116AfterSixAttempts)
 TEST_F(SingleInstanceTest, CrashedInstanceDoesNotBlockLaterStarts)
 {
     Install();
-    const Child first = StartFirstInstance({"--sleep"});
+    const Child first = StartRunningInstance({"--sleep"});
     kill(first.pid, SIGKILL);
     const ChildEnd killed = Wait(first, 10000);
     ASSERT_EQ(killed.signal, SIGKILL);
@@ -168,7 +175,7 @@ TEST_F(SingleInstanceTest, CrashedInstanceDoesNotBlockLaterStarts)
 TEST_F(SingleInstanceTest, MissingProcessorClassLetsTheLaterStartRunItself)
 {
     Install("ide-no-processor");
-    const Child first = StartFirstInstance({"--sleep"});
+    const Child first = StartRunningInstance({"--sleep"});
     std::filesystem::remove(record_);
 
     const ChildEnd second = RunLauncher({"second"});

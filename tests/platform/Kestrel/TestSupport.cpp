@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -137,8 +138,47 @@ std::string StderrCapture::Take()
     return taken_;
 }
 
+StartGate::StartGate()
+{
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe2 failed");
+    }
+    waitEnd_ = ends[0];
+    openEnd_ = ends[1];
+}
+
+StartGate::~StartGate()
+{
+    Open();
+}
+
+void StartGate::Open()
+{
+    // The children closed their copies of the open end: closing the last one ends
+    // their reads.
+    for (int* end : {&openEnd_, &waitEnd_}) {
+        if (*end >= 0) {
+            close(*end);
+            *end = -1;
+        }
+    }
+}
+
+void StartGate::Pass() const
+{
+    if (waitEnd_ < 0) {
+        return;
+    }
+    // Nothing is ever written: the read ends when the last open end is closed.
+    close(openEnd_);
+    char byte;
+    while (read(waitEnd_, &byte, 1) < 0 && errno == EINTR) {
+    }
+}
+
 Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-            const std::map<std::string, std::string>& env, const std::string& outputPrefix)
+            const std::map<std::string, std::string>& env, const std::string& outputPrefix, const StartGate* gate)
 {
     Child child;
     child.outPath = outputPrefix + ".out";
@@ -169,6 +209,9 @@ Child Start(const std::string& exe, const std::vector<std::string>& args, const 
         const int in = open("/dev/null", O_RDONLY);
         if (out < 0 || err < 0 || in < 0 || chdir(dir.c_str()) != 0) {
             _exit(126);
+        }
+        if (gate != nullptr) {
+            gate->Pass();
         }
         dup2(in, 0);
         dup2(out, 1);

@@ -88,9 +88,30 @@ struct ChildEnd {
     std::string err;
 };
 
-// Starts exe with args in dir and exactly the given environment.
+// Holds the processes started through it before their exec until Open, so that
+// they all begin at the same moment.
+class StartGate {
+public:
+    StartGate();
+    ~StartGate();
+    StartGate(const StartGate&) = delete;
+    StartGate& operator=(const StartGate&) = delete;
+
+    // Lets every held process go on.
+    void Open();
+    // In a forked child: returns once the gate is open.
+    void Pass() const;
+
+private:
+    int waitEnd_ = -1;
+    int openEnd_ = -1;
+};
+
+// Starts exe with args in dir and exactly the given environment; with a gate, the
+// exec waits until the gate opens.
 Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-            const std::map<std::string, std::string>& env, const std::string& outputPrefix);
+            const std::map<std::string, std::string>& env, const std::string& outputPrefix,
+            const StartGate* gate = nullptr);
 // Waits up to timeoutMs for the child to end, else kills it.
 ChildEnd Wait(const Child& child, int timeoutMs);
 // Waits up to timeoutMs for the file to exist.

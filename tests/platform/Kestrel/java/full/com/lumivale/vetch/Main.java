@@ -6,14 +6,14 @@ import java.nio.file.Path;
 import java.nio.file.StandardCopyOption;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.CountDownLatch;
 import java.util.concurrent.TimeUnit;
 
 /**
  * The IDE's main class as the tests see it: writes what it was started with to the
- * file named by KESTREL_TEST_RECORD (whole, once it is complete), then acts on its
- * arguments: "--exit=N" calls System.exit(N), "--throw" throws, "--wait-for-handover"
- * returns once a forwarded command line carried "--release", "--sleep" sleeps.
+ * file named by KESTREL_TEST_RECORD (whole, once it is complete; "--property=NAME"
+ * adds a line with that system property's value), then acts on its
+ * arguments: "--exit=N" calls System.exit(N), "--throw" throws, "--wait-for-stop"
+ * returns once the file named by KESTREL_TEST_STOP exists, "--sleep" sleeps.
  */
 public final class Main {
     private Main() {
@@ -28,6 +28,10 @@ public final class Main {
         lines.add("nativeLauncher=" + System.getProperty("ide.native.launcher"));
         for (String arg : args) {
             lines.add("arg=" + arg);
+            if (arg.startsWith("--property=")) {
+                String name = arg.substring("--property=".length());
+                lines.add("property=" + System.getProperty(name));
+            }
         }
         Path record = Path.of(System.getenv("KESTREL_TEST_RECORD"));
         Path partial = Path.of(record + ".partial");
@@ -39,10 +43,12 @@ public final class Main {
                 System.exit(Integer.parseInt(arg.substring("--exit=".length())));
             } else if (arg.equals("--throw")) {
                 throw new IllegalStateException("asked to throw");
-            } else if (arg.equals("--wait-for-handover")) {
-                // Found by name: some installations lack the processor class.
-                Class<?> processor = Class.forName("com.lumivale.ide.WindowsCommandLineProcessor");
-                ((CountDownLatch) processor.getField("RELEASED").get(null)).await(60, TimeUnit.SECONDS);
+            } else if (arg.equals("--wait-for-stop")) {
+                Path stop = Path.of(System.getenv("KESTREL_TEST_STOP"));
+                long deadline = System.nanoTime() + TimeUnit.MINUTES.toNanos(10);
+                while (!Files.exists(stop) && System.nanoTime() < deadline) {
+                    Thread.sleep(20);
+                }
             } else if (arg.equals("--sleep")) {
                 Thread.sleep(60_000);
             }

@@ -7,21 +7,19 @@ import java.nio.file.Path;
 import java.nio.file.StandardOpenOption;
 import java.util.ArrayList;
 import java.util.List;
-import java.util.concurrent.CountDownLatch;
 
 /**
  * Receives the command lines that later starts hand over. Appends each call to the
  * file named by KESTREL_TEST_FORWARDED and answers 42, or N for an argument
- * "--result=N"; "--release" lets a waiting main class return, "--throw" throws.
+ * "--result=N"; "--throw" throws, "--slow" answers only after three seconds, and
+ * "--halt=N" ends the whole process with N without answering.
  */
 public final class WindowsCommandLineProcessor {
-    public static final CountDownLatch RELEASED = new CountDownLatch(1);
-
     private WindowsCommandLineProcessor() {
     }
 
     public static synchronized int processWindowsLauncherCommandLine(String currentDirectory, String[] args)
-            throws IOException {
+            throws IOException, InterruptedException {
         List<String> lines = new ArrayList<>();
         lines.add("call");
         lines.add("dir=" + currentDirectory);
@@ -40,8 +38,10 @@ public final class WindowsCommandLineProcessor {
                 result = Integer.parseInt(arg.substring("--result=".length()));
             } else if (arg.equals("--throw")) {
                 throw new IllegalStateException("asked to throw");
-            } else if (arg.equals("--release")) {
-                RELEASED.countDown();
+            } else if (arg.equals("--slow")) {
+                Thread.sleep(3_000);
+            } else if (arg.startsWith("--halt=")) {
+                Runtime.getRuntime().halt(Integer.parseInt(arg.substring("--halt=".length())));
             }
         }
         return result;
