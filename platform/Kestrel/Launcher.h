@@ -60,9 +60,10 @@ void CutLineEnd(std::string& line);
 // Assembles vmOptions from the .vmoptions files, the string resources and the
 // environment.
 void AddVmOptions(const std::string& ideHome);
-// Appends the file's options (lines of up to 4095 characters, cut of their line
-// break and trailing blanks and tabs; empty lines, "#" lines and "-server"
-// skipped), then closes the file. Returns true.
+// Appends the file's options (lines of up to 4095 characters, read as text mode
+// reads them, with CR LF as one line break; cut of their line break and trailing
+// blanks and tabs; empty lines, "#" lines and "-server" skipped), then closes the
+// file. Returns true.
 bool ReadVmOptionsFile(std::vector<std::string>& options, FILE* file);
 // Begins with "-XX:+Use" and ends with "GC".
 bool IsGcSelectionOption(const std::string& option);

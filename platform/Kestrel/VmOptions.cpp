@@ -1,5 +1,7 @@
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include "Launcher.h"
 #include "Platform.h"
 
@@ -12,9 +14,48 @@ namespace {
 
 constexpr const char* kIdeHomeVariable = "%IDE_HOME%";
 
+// The file at path, opened for reading; null when it cannot be opened or is a
+// directory, which counts as a missing file.
 FILE* OpenText(const std::string& path)
 {
-    return path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    struct stat info {};
+    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file);
+        return nullptr;
+    }
+    return file;
+}
+
+void CutTrailingBlanks(std::string& line)
+{
+    while (line.ends_with(' ') || line.ends_with('\t')) {
+        line.pop_back();
+    }
+}
+
+// Reads the next line as a text-mode stream gives it: a CR LF pair is one line
+// break "\n", and at most kVmOptionsLineLength characters are taken, the rest of a
+// longer line coming as the next one. False at the end of the file.
+bool ReadTextLine(FILE* file, std::string& line)
+{
+    line.clear();
+    int c = 0;
+    while (line.size() < kVmOptionsLineLength && (c = std::getc(file)) != EOF) {
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n') {
+                c = next;
+            } else if (next != EOF) {
+                std::ungetc(next, file);
+            }
+        }
+        line += static_cast<char>(c);
+        if (c == '\n') {
+            break;
+        }
+    }
+    return !line.empty();
 }
 
 // The installation's own options file: the executable's directory less its last
@@ -77,15 +118,13 @@ std::string ReadInstallationAndUserFiles(const std::string& exePath, std::vector
 
 void CutLineEnd(std::string& line)
 {
-    if (!line.empty() && line.back() == '\n') {
+    if (line.ends_with('\n')) {
         line.pop_back();
-        if (!line.empty() && line.back() == '\r') {
+        if (line.ends_with('\r')) {
             line.pop_back();
         }
     }
-    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) {
-        line.pop_back();
-    }
+    CutTrailingBlanks(line);
 }
 
 void AddVmOptions(const std::string& ideHome)
@@ -114,10 +153,14 @@ void AddVmOptions(const std::string& ideHome)
 
 bool ReadVmOptionsFile(std::vector<std::string>& options, FILE* file)
 {
-    char buffer[kVmOptionsLineLength + 1];
-    while (std::fgets(buffer, sizeof buffer, file) != nullptr) {
-        std::string line(buffer);
-        CutLineEnd(line);
+    std::string line;
+    while (ReadTextLine(file, line)) {
+        // A NUL ends the option, as it ends the text the JVM receives.
+        line.resize(std::min(line.find('\0'), line.size()));
+        if (line.ends_with('\n')) {
+            line.pop_back();
+        }
+        CutTrailingBlanks(line);
         if (line.empty() || line[0] == '#' || line == "-server") {
             continue;
         }

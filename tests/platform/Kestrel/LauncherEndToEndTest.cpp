@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "Installation.h"
@@ -120,6 +121,34 @@ TEST_F(LauncherTest, ExceptionInMainIsReportedAndTheLauncherEndsNormally)
     ASSERT_TRUE(end.exited) << end.err;
     EXPECT_EQ(end.exitCode, 0) << end.err;
     EXPECT_NE(end.err.find(ErrorBox("Error invoking main method")), std::string::npos) << end.err;
+}
+
+TEST_F(LauncherTest, OptionsVariableNamingADirectoryLeavesTheInstallationsOptions)
+{
+    MakeDirectories(temp_ / "options-dir");
+    auto env = Environment();
+    env["BRINDLESTUDIO_VM_OPTIONS"] = temp_ / "options-dir";
+    const ChildEnd end = RunLauncher({}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    const Strings record = Record();
+    EXPECT_NE(std::find(record.begin(), record.end(), "vmOptionsFile=" + exe_ + ".vmoptions"), record.end())
+        << testing::PrintToString(record);
+}
+
+TEST_F(LauncherTest, OptionLineEndingInCrLfAtTheLineLimitReachesTheJvmWithoutTheCr)
+{
+    // "-Dkestrel.long=" and the value fill 4094 characters: with its CR the line
+    // reaches the 4095-character limit just before its LF.
+    const std::string value(4094 - std::string("-Dkestrel.long=").size(), 'v');
+    WriteFile(temp_ / "crlf.vmoptions", "-Xmx128m\r\n-Dkestrel.long=" + value + "\r\n-XX:+UseSerialGC\r\n");
+    auto env = Environment();
+    env["BRINDLESTUDIO_VM_OPTIONS"] = temp_ / "crlf.vmoptions";
+    const ChildEnd end = RunLauncher({"--property=kestrel.long"}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    const Strings record = Record();
+    EXPECT_NE(std::find(record.begin(), record.end(), "property=" + value), record.end());
 }
 
 class BrokenInstallationTest : public Installation {};

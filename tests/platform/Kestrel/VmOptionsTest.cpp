@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 #include "Launcher.h"
 #include "TestSupport.h"
 
@@ -211,6 +214,85 @@ TEST_F(AddVmOptionsTest, ErrorFileOptionsKeepUnsetVariablesAndThePidPattern)
     ASSERT_GE(options.size(), 2u);
     EXPECT_EQ(options[options.size() - 2], "-XX:ErrorFile=%HOME%/java_error_in_brindlestudio64_%p.log");
     EXPECT_EQ(options.back(), "-XX:HeapDumpPath=%HOME%/java_error_in_brindlestudio64.hprof");
+}
+
+// Each options place in turn names a directory: it counts as a missing file.
+enum class Place { Variable, Executable, Home, Settings };
+
+struct DirectoryCase {
+    Place directory;
+    std::vector<Place> files;  // each holds "-D<place>=1"
+    Strings fileOptions;
+    std::optional<Place> used;  // the file "-Dqv.vmOptionsFile=" names; none: the box
+};
+
+class OptionsDirectoryTest : public AddVmOptionsTest, public testing::WithParamInterface<DirectoryCase> {
+protected:
+    std::string PathOf(Place place) const
+    {
+        switch (place) {
+        case Place::Variable:
+            return temp_ / "variable.vmoptions";
+        case Place::Executable:
+            return exeFile_;
+        case Place::Home:
+            return homeFile_;
+        case Place::Settings:
+            return settingsFile_;
+        }
+        return "";
+    }
+};
+
+std::string DirectoryCaseName(const testing::TestParamInfo<DirectoryCase>& info)
+{
+    const char* names[] = {"Variable", "Executable", "Home", "Settings"};
+    return names[static_cast<int>(info.param.directory)];
+}
+
+TEST_P(OptionsDirectoryTest, CountsAsAMissingFile)
+{
+    const DirectoryCase& test = GetParam();
+    KestrelTest::MakeDirectories(PathOf(test.directory));
+    const char* names[] = {"variable", "exe", "home", "settings"};
+    for (const Place place : test.files) {
+        WriteFile(PathOf(place), "-D" + std::string(names[static_cast<int>(place)]) + "=1\n");
+    }
+    env_.Set("BRINDLESTUDIO_VM_OPTIONS", PathOf(Place::Variable));
+
+    Strings expected = test.fileOptions;
+    if (test.used) {
+        expected.push_back("-Dqv.vmOptionsFile=" + PathOf(*test.used));
+    }
+    EXPECT_EQ(Assemble(), Join(expected, ResourceOptions(ideHome_)));
+    EXPECT_EQ(boxes_, test.used ? "" : "Error launching BrindleStudio: Cannot find VM options file\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlace, OptionsDirectoryTest,
+    testing::Values(DirectoryCase{Place::Variable, {Place::Executable}, {"-Dexe=1"}, Place::Executable},
+                    DirectoryCase{Place::Executable, {}, {}, std::nullopt},
+                    DirectoryCase{Place::Home, {Place::Executable, Place::Settings}, {"-Dexe=1", "-Dsettings=1"},
+                                  Place::Settings},
+                    DirectoryCase{Place::Settings, {Place::Executable}, {"-Dexe=1"}, Place::Executable}),
+    DirectoryCaseName);
+
+// A line ending in CR LF is read as text mode reads it: the pair is one line break,
+// also where the line reaches the 4095-character limit.
+TEST_F(AddVmOptionsTest, CrLfLinesLoseTheirCrAtEveryLength)
+{
+    for (const std::size_t length : {5, 4093, 4094, 4095, 4096, 8189, 8190}) {
+        SCOPED_TRACE(length);
+        const std::string line = "-Dk=" + std::string(length - 4, 'v');
+        WriteFile(exeFile_, line + "\r\n-Dnext=1\r\n");
+        Strings expected;
+        for (std::size_t at = 0; at < line.size(); at += kVmOptionsLineLength) {
+            expected.push_back(line.substr(at, kVmOptionsLineLength));
+        }
+        expected.push_back("-Dnext=1");
+        const Strings options = Assemble();
+        EXPECT_EQ(Strings(options.begin(), options.begin() + std::min(options.size(), expected.size())), expected);
+    }
 }
 
 TEST(VmOptionHelpersTest, GcSelectors)
