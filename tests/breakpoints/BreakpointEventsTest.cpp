@@ -84,6 +84,56 @@ TEST_F(BreakpointEventsTest, RequestBreakpointIsReportedButNotRecordedTwice)
     EXPECT_EQ(debugger->sourceBreakpoints.begin()->second.size(), 1u);
 }
 
+// The listener handles LLDB's announcements while the requests make and delete breakpoints:
+// whatever moment it handles one at, a request's breakpoint is never recorded a second time
+// as one made outside the requests (under the name or path LLDB reports), neither while it
+// exists nor after it was deleted.
+TEST_F(BreakpointEventsTest, RequestBreakpointsAreRecordedOnlyAsRequested)
+{
+    Prepare();
+    constexpr int ROUNDS = 40;
+    const std::set<std::string> functions = {"Square", "app\\Square"};
+    const auto announced = [this](EventReason reason, size_t count) {
+        for (size_t taken = 0; taken < count; ++taken) {
+            if (!recorder->Take<BreakpointEvent>([reason](const BreakpointEvent& event) {
+                    return event.body.reason == reason;
+                })) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int round = 0; round < ROUNDS; ++round) {
+        auto request = std::make_unique<Protocol::SetFunctionBreakpointsRequest>();
+        for (const std::string& name : functions) {
+            request->arguments.breakpoints.push_back({.name = name});
+        }
+        ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints, std::move(request)));
+        ASSERT_TRUE(SetBreakpointsAt({"loop", "end"}));
+        ASSERT_TRUE(announced(EventReason::NEW, functions.size() + 2)) << "round " << round;
+        {
+            std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+            std::set<std::string> names;
+            for (const auto& [name, ids] : debugger->functionBreakpoints) {
+                names.insert(name);
+                EXPECT_EQ(ids.size(), 1u) << name << ", round " << round;
+            }
+            EXPECT_EQ(names, functions) << "round " << round;
+            ASSERT_EQ(debugger->sourceBreakpoints.size(), 1u) << "round " << round;
+            EXPECT_EQ(debugger->sourceBreakpoints.begin()->second.size(), 2u) << "round " << round;
+        }
+        // The deletions run while the listener is at their first removals.
+        ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints,
+            std::make_unique<Protocol::SetFunctionBreakpointsRequest>()));
+        ASSERT_TRUE(SetBreakpointsAt({}));
+        ASSERT_TRUE(announced(EventReason::REMOVED, functions.size() + 2)) << "round " << round;
+        std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+        EXPECT_TRUE(debugger->functionBreakpoints.empty()) << "round " << round;
+        ASSERT_EQ(debugger->sourceBreakpoints.size(), 1u) << "round " << round;
+        EXPECT_TRUE(debugger->sourceBreakpoints.begin()->second.empty()) << "round " << round;
+    }
+}
+
 TEST_F(BreakpointEventsTest, ConsoleWatchpointIsReportedAsDataBreakpoint)
 {
     Prepare();

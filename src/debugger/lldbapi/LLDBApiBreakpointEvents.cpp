@@ -197,7 +197,6 @@ void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Proto
     event.body.reason = reason;
     event.seq = debugger->NextSeq();
     const auto id = static_cast<int32_t>(breakpoint.GetID());
-    const BreakpointType kind = debugger->GetBreakpointType(id);
     lldb::SBStream stream;
     breakpoint.GetDescription(stream, true);
     const std::string description = Text(stream.GetData());
@@ -212,12 +211,16 @@ void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Proto
         reported.message = message->second;
     }
     const std::string path = reported.source->path.value_or("");
-    // An event handled after a request already deleted its breakpoint records nothing.
-    const bool exists = debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(id)).IsValid();
-    if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT && exists) {
-        RecordBreakpoint(breakpointClass, path, name, id, reported.instructionReference.value_or(""));
-    } else if (reason == EventReason::REMOVED && kind != UNKNOWN_BREAKPOINT) {
-        ForgetBreakpoint(breakpointClass, id);
+    {
+        // A request's breakpoint is seen either recorded or, once deleted, gone; never in between.
+        std::lock_guard<std::mutex> requestDone(debugger->breakpointRequestMutex);
+        const BreakpointType kind = debugger->GetBreakpointType(id);
+        const bool exists = debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(id)).IsValid();
+        if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT && exists) {
+            RecordBreakpoint(breakpointClass, path, name, id, reported.instructionReference.value_or(""));
+        } else if (reason == EventReason::REMOVED && kind != UNKNOWN_BREAKPOINT) {
+            ForgetBreakpoint(breakpointClass, id);
+        }
     }
     debugger->SendEvent(event);
 }

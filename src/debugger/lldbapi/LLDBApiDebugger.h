@@ -141,6 +141,13 @@ public:
     // LLDB breakpoint ids by what they were created for. The listener thread reads
     // them while the breakpoint requests change them, so each is used under its lock.
     std::mutex breakpointMapMutex;  // functionBreakpoints, sourceBreakpoints, instructionBreakpoints
+    // LLDB announces a breakpoint to the listener the moment a request makes or deletes it,
+    // before the request has recorded or forgotten it. A source, function or instruction
+    // breakpoint request holds this lock while it changes LLDB's breakpoints and their
+    // records, and the listener while it decides whether an announced breakpoint was made
+    // outside the requests, so it never records a request's breakpoint a second time.
+    // It is taken before breakpointMapMutex; never wait for an LLDB event while holding it.
+    std::mutex breakpointRequestMutex;
     std::map<std::string, std::set<int>> functionBreakpoints;
     std::mutex dataBreakpointMutex;
     std::set<int> dataBreakpoints;

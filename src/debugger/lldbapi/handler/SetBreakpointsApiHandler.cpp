@@ -28,9 +28,12 @@ LLDBApiDebugger::ResponsePtr SetBreakpointsApiHandler::HandleRequest(RequestPtr 
     if (args.source.path) {
         sourcePath = CommonUtils::ReplaceAll(*args.source.path, "\\", "/");
     }
-    RemoveBreakpoints();
-    if (args.breakpoints) {
-        CreateSourceBreakpoints(*args.breakpoints);
+    {
+        std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
+        RemoveBreakpoints();
+        if (args.breakpoints) {
+            CreateSourceBreakpoints(*args.breakpoints);
+        }
     }
     return GenerateSetBreakpointsResponse();
 }

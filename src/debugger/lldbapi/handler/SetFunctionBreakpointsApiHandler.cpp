@@ -16,9 +16,12 @@ LLDBApiDebugger::ResponsePtr SetFunctionBreakpointsApiHandler::HandleRequest(Req
         return Fail<Protocol::SetFunctionBreakpointsResponse>(
             "ERROR: SetFunctionBreakpointsApiHandler Pointer conversion failed.");
     }
-    RemoveFunctionBreakpoints();
-    if (!setFunctionBreakpoints->arguments.breakpoints.empty()) {
-        CreateFunctionBreakpoints(setFunctionBreakpoints->arguments.breakpoints);
+    {
+        std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
+        RemoveFunctionBreakpoints();
+        if (!setFunctionBreakpoints->arguments.breakpoints.empty()) {
+            CreateFunctionBreakpoints(setFunctionBreakpoints->arguments.breakpoints);
+        }
     }
     return GenerateSetFunctionBreakpointsResponse();
 }

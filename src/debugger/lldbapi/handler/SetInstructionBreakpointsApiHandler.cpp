@@ -16,9 +16,12 @@ LLDBApiDebugger::ResponsePtr SetInstructionBreakpointsApiHandler::HandleRequest(
         return Fail<Protocol::SetInstructionBreakpointsResponse>(
             "ERROR: SetInstructionBreakpoints Pointer conversion failed.");
     }
-    RemoveInstructionBreakpoints();
-    if (!setInstructionBreakpoints->arguments.breakpoints.empty()) {
-        CreateInstructionBreakpoints(setInstructionBreakpoints->arguments.breakpoints);
+    {
+        std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
+        RemoveInstructionBreakpoints();
+        if (!setInstructionBreakpoints->arguments.breakpoints.empty()) {
+            CreateInstructionBreakpoints(setInstructionBreakpoints->arguments.breakpoints);
+        }
     }
     return GenerateSetInstructionBreakpointsResponse();
 }
