@@ -62,6 +62,23 @@ void Channel::NotifyClose()
     }
 }
 
+void Channel::EndInput()
+{
+    if (!handler || !handler->OnChannelInputEnd(channelId)) {
+        Close();
+    }
+}
+
+void Channel::CloseSoon()
+{
+    std::lock_guard<std::mutex> lock(sendMutex);
+    if (!isConnected || sendClosed) {
+        return;
+    }
+    closeRequested = true;
+    uv_async_send(&asyncHandle);
+}
+
 void Channel::Send(const std::string& data)
 {
     if (!isConnected || data.empty()) {
@@ -86,9 +103,11 @@ void Channel::AsyncSendCb(uv_async_t* handle)
 void Channel::WritePendingSends()
 {
     std::deque<std::shared_ptr<SendTicket>> batch;
+    bool closing = false;
     {
         std::lock_guard<std::mutex> lock(sendMutex);
         batch.swap(pendingSends);
+        closing = closeRequested;
     }
     // Each sender waits until its ticket is done, so its bytes stay valid until then.
     for (auto& ticket : batch) {
@@ -97,6 +116,9 @@ void Channel::WritePendingSends()
         if (writingTicket) {
             CompleteSend(*std::exchange(writingTicket, nullptr));
         }
+    }
+    if (closing) {
+        Close();
     }
 }
 

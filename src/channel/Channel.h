@@ -45,6 +45,12 @@ public:
     virtual void NotifyData(const std::string& data);
     virtual void NotifyError(const int& code, const std::string& message);
     virtual void NotifyClose();
+    // Loop thread, at the end of the peer's input: closes the channel unless its handler
+    // will do so later.
+    void EndInput();
+    // Any thread but the loop thread: the channel closes on its loop thread after the
+    // sends handed over before; Sends still waiting then are released.
+    void CloseSoon();
     // Must come before Connect: the handles are opened on this loop.
     virtual void SetLoopId(const int& newLoopId);
     virtual int GetLoopId();
@@ -77,6 +83,7 @@ private:
     std::condition_variable sendCondition;
     std::deque<std::shared_ptr<SendTicket>> pendingSends;
     bool sendClosed = false;
+    bool closeRequested = false;
     // The ticket of the Send being written; WriteStream ties it to the write request.
     std::shared_ptr<SendTicket> writingTicket;
 };

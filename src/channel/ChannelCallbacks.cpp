@@ -24,10 +24,10 @@ void StdReadCb(uv_stream_t* stream, ssize_t nread, const uv_buf_t* buf)
     auto* channel = static_cast<Channel*>(stream->data);
     if (nread > 0) {
         channel->NotifyData(std::string(buf->base, static_cast<size_t>(nread)));
+    } else if (nread == UV_EOF) {
+        channel->EndInput();
     } else if (nread < 0) {
-        if (nread != UV_EOF) {
-            channel->NotifyError(-1, "Channel - std: Read size < 0.");
-        }
+        channel->NotifyError(-1, "Channel - std: Read size < 0.");
         channel->Close();
     }
     std::free(buf->base);

@@ -1,11 +1,38 @@
 #include "channel/ChannelStd.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 
 #include "channel/ChannelCallbacks.h"
 #include "channel/LoopManager.h"
 
 namespace Dap {
+
+namespace {
+
+// Points descriptor 1 away from the client's stream: at standard error, or at /dev/null
+// when standard error is not open or is the client's stream as well (a shared terminal,
+// or a client that merged the two). 0 or a libuv status.
+int PointStandardOutputElsewhere(int clientStream)
+{
+    struct stat client {};
+    struct stat error {};
+    const bool errorIsElsewhere = fstat(STDERR_FILENO, &error) == 0 && fstat(clientStream, &client) == 0 &&
+        (error.st_dev != client.st_dev || error.st_ino != client.st_ino);
+    const int target = errorIsElsewhere ? STDERR_FILENO : open("/dev/null", O_WRONLY | O_CLOEXEC);
+    int status = target < 0 || dup2(target, STDOUT_FILENO) < 0 ? uv_translate_sys_error(errno) : 0;
+    if (target >= 0 && target != STDERR_FILENO) {
+        close(target);
+    }
+    return status;
+}
+
+}  // namespace
 
 ChannelStd::ChannelStd(const int& mode) : Channel(TYPE_STD), mode(mode) {}
 
@@ -57,6 +84,25 @@ int ChannelStd::OpenConsole(ConsoleHandle& console, uv_file fd, bool readable)
     return status;
 }
 
+// The client's stream is written through a duplicate of descriptor 1 that the channel
+// owns, and descriptor 1 itself is pointed elsewhere: LLDB's script interpreter, and
+// anything else in the process that writes to standard output, would otherwise put
+// bytes between the frames.
+int ChannelStd::OpenStandardOutput()
+{
+    std::fflush(stdout);
+    const int own = fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (own < 0) {
+        return uv_translate_sys_error(errno);
+    }
+    int status = OpenConsole(stdoutHandle, own, false);
+    if (status != 0) {
+        close(own);
+        return status;
+    }
+    return PointStandardOutputElsewhere(own);
+}
+
 bool ChannelStd::Init()
 {
     if (!InitAsync()) {
@@ -71,7 +117,7 @@ bool ChannelStd::Init()
         }
     }
     if (WritesOutput()) {
-        int status = OpenConsole(stdoutHandle, 1, false);
+        int status = OpenStandardOutput();
         if (status != 0) {
             NotifyError(status, "Channel - std: Initialize stdout error.");
             return false;

@@ -9,6 +9,8 @@ namespace Dap {
 // The console channel: DAP over descriptors 0 and 1. Each is opened as a tty handle
 // when it is a terminal and as a pipe handle when it is a pipe or a socket, as every
 // DAP client that starts the adapter gives it pipes; anything else cannot be used.
+// Output goes through a duplicate of descriptor 1 of the channel's own, and descriptor
+// 1 then points at standard error, so that only frames reach the client.
 class ChannelStd : public Channel {
 public:
     static constexpr int32_t MODE_INPUT = 0;
@@ -35,6 +37,7 @@ private:
     bool ReadsInput();
     bool WritesOutput();
     int OpenConsole(ConsoleHandle& console, uv_file fd, bool readable);
+    int OpenStandardOutput();
 
     ConsoleHandle stdinHandle{};
     ConsoleHandle stdoutHandle{};

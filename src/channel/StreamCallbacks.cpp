@@ -16,7 +16,8 @@ Channel* OwnerOf(uv_handle_t* handle)
     return static_cast<Channel*>(handle->data);
 }
 
-// Data goes to the handler; the end of input or a read error closes the channel.
+// Data goes to the handler; a read error closes the channel, and so does the end of
+// input unless the handler closes it later.
 void ReadStream(uv_stream_t* stream, ssize_t nread, const uv_buf_t* buf, const char* errorText)
 {
     if (stream == nullptr || buf == nullptr) {
@@ -25,10 +26,10 @@ void ReadStream(uv_stream_t* stream, ssize_t nread, const uv_buf_t* buf, const c
     Channel* channel = OwnerOf(reinterpret_cast<uv_handle_t*>(stream));
     if (channel != nullptr && nread > 0) {
         channel->NotifyData(std::string(buf->base, static_cast<size_t>(nread)));
+    } else if (channel != nullptr && nread == UV_EOF) {
+        channel->EndInput();
     } else if (channel != nullptr && nread < 0) {
-        if (nread != UV_EOF) {
-            channel->NotifyError(-1, errorText);
-        }
+        channel->NotifyError(-1, errorText);
         channel->Close();
     }
     std::free(buf->base);

@@ -110,10 +110,17 @@ void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
 {
     LOGI("OnMessageThread start.");
     while (session->isRunning) {
+        // Read before the buffer: once the end of input is seen, every byte is in the buffer.
+        const bool inputEnded = session->inputEnded;
         std::unique_ptr<Protocol::ProtocolMessage> message = session->messageBuffer.Pop();
         if (message) {
             session->Dispatch(std::move(message));
             continue;
+        }
+        if (inputEnded && !session->messageBuffer.MayHoldFrame()) {
+            // Every request the client sent is answered: the session ends with the channel's close.
+            session->channel->CloseSoon();
+            break;
         }
         std::unique_lock<std::mutex> lock(session->wakeMutex);
         session->wakeCondition.wait_for(lock, IDLE_WAIT);
@@ -219,6 +226,16 @@ void DebugSession::OnChannelError(const int& channelId, int code, const std::str
     } else {
         LOGI("channel ", channelId, ": ChannelError(", code, "): ", message);
     }
+}
+
+// The client has ended its side: what it sent before is still answered, and the
+// message thread then closes the channel, which stops the session.
+bool DebugSession::OnChannelInputEnd(const int& channelId)
+{
+    LOGI("DebugSession channel ", channelId, " input ended");
+    inputEnded = true;
+    wakeCondition.notify_all();
+    return true;
 }
 
 void DebugSession::OnChannelClose(const int& channelId)

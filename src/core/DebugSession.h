@@ -48,6 +48,7 @@ public:
     void OnChannelData(const int& channelId, const std::string& data) override;
     void OnChannelError(const int& channelId, int code, const std::string& message) override;
     void OnChannelClose(const int& channelId) override;
+    bool OnChannelInputEnd(const int& channelId) override;
 
     int GetSessionId() const { return sessionId; }
     // True once a Stop has run to its end. isRunning is cleared at the start of Stop, for
@@ -56,6 +57,9 @@ public:
     bool HasStopped() const { return hasStopped; }
 
     std::atomic<bool> isRunning{false};
+    // Set on the loop thread once the client has ended its input; the message thread then
+    // answers what is buffered and closes the channel.
+    std::atomic<bool> inputEnded{false};
 
 private:
     static void OnMessageBuffer(std::shared_ptr<DebugSession> session);

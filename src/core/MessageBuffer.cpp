@@ -156,6 +156,12 @@ std::optional<std::string> MessageBuffer::PopBody()
     return body;
 }
 
+bool MessageBuffer::MayHoldFrame()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    return hasNewBytes;
+}
+
 MessageBuffer::Cut MessageBuffer::CutFrame(std::string& body)
 {
     std::string_view unread = std::string_view(buffer).substr(consumed);

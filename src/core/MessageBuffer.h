@@ -28,6 +28,10 @@ public:
     // is complete. Bytes before "Content-Length:" and invalid headers are dropped.
     std::optional<std::string> PopBody();
 
+    // False once every complete frame has been taken out: only bytes that came after
+    // the last search can hold another.
+    bool MayHoldFrame();
+
 private:
     enum class Cut { FRAME, DROPPED, INCOMPLETE };
 

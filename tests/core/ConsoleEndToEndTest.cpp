@@ -8,10 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -76,22 +79,42 @@ public:
         }
     }
 
-    // The body of the next frame on the adapter's standard output.
+    // The body of the next frame on the adapter's standard output. The stream must hold
+    // nothing but frames: a byte that does not begin a "Content-Length: " header fails
+    // the test, as it would break any client's framing.
     std::optional<json> ReadFrame()
     {
         size_t end;
         while ((end = pending.find("\r\n\r\n")) == std::string::npos || pending.size() < end + 4 + BodyLength(end)) {
+            if (!StartsLikeAHeader()) {
+                ADD_FAILURE() << "bytes between frames: " << pending;
+                return std::nullopt;
+            }
             if (!ReadMore()) {
+                EXPECT_EQ(pending, "") << "a partial frame before the end of the output";
                 return std::nullopt;
             }
         }
-        EXPECT_EQ(pending.compare(0, 16, "Content-Length: "), 0) << pending;
+        if (!StartsLikeAHeader() || end <= HEADER.size()) {
+            ADD_FAILURE() << "bytes between frames: " << pending;
+            return std::nullopt;
+        }
         size_t length = BodyLength(end);
         std::string body = pending.substr(end + 4, length);
         pending.erase(0, end + 4 + length);
         json value = json::parse(body);
         EXPECT_EQ(body, value.dump(4));
         return value;
+    }
+
+    // Every frame up to the end of the adapter's output.
+    std::vector<json> ReadToEnd()
+    {
+        std::vector<json> frames;
+        while (auto frame = ReadFrame()) {
+            frames.push_back(std::move(*frame));
+        }
+        return frames;
     }
 
     // The exit status once the process has ended within the timeout.
@@ -110,7 +133,25 @@ public:
     }
 
 private:
-    size_t BodyLength(size_t headerEnd) { return std::stoul(pending.substr(16, headerEnd - 16)); }
+    static inline const std::string HEADER = "Content-Length: ";
+
+    // Whether the pending bytes can still be the start of "Content-Length: " + digits + "\r\n\r\n".
+    bool StartsLikeAHeader() const
+    {
+        size_t prefix = std::min(pending.size(), HEADER.size());
+        if (pending.compare(0, prefix, HEADER, 0, prefix) != 0) {
+            return false;
+        }
+        size_t digitsEnd = pending.find_first_not_of("0123456789", prefix);
+        return digitsEnd == std::string::npos || pending.compare(digitsEnd, 4, "\r\n\r\n", 0,
+            std::min<size_t>(4, pending.size() - digitsEnd)) == 0;
+    }
+
+    size_t BodyLength(size_t headerEnd)
+    {
+        const std::string digits = pending.substr(HEADER.size(), headerEnd - HEADER.size());
+        return digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos ? 0 : std::stoul(digits);
+    }
 
     bool ReadMore()
     {
@@ -176,5 +217,80 @@ TEST(ConsoleEndToEndTest, EndsWithZeroWhenInputClosesBeforeAnyRequest)
     EXPECT_EQ(WEXITSTATUS(*status), 0);
     EXPECT_FALSE(adapter.ReadFrame());
 }
+
+// LLDB's script interpreter writes to the process's standard output in several ways;
+// none of it may land between the frames on the DAP stream.
+TEST(ConsoleEndToEndTest, OnlyFramesReachTheClientWhateverLLDBsScriptsWrite)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path());
+    const std::string commands[] = {"script print(\"printed\")",
+        "script import sys; sys.stdout.write(\"written\"); sys.stdout.flush()",
+        "script import os; os.write(1, b\"raw bytes\")"};
+    std::string frames = Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+        {"arguments", {{"adapterID", "ferrand-test"}}}});
+    int seq = 1;
+    for (const std::string& command : commands) {
+        frames += Frame({{"seq", ++seq}, {"type", "request"}, {"command", "debugInConsole"},
+            {"arguments", {{"debugCommand", command}}}});
+    }
+    adapter.Write(frames);
+    int answered = 0;
+    while (answered < seq) {
+        std::optional<json> frame = adapter.ReadFrame();
+        ASSERT_TRUE(frame) << "after " << answered << " answers";
+        answered += (*frame)["type"] == "response" ? 1 : 0;
+    }
+    adapter.CloseInput();
+    EXPECT_TRUE(adapter.ReadToEnd().empty());
+    std::optional<int> status = adapter.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
+}
+
+struct EndOfInputCase {
+    const char* name;
+    int threadsRequests;  // after "initialize"
+};
+
+std::ostream& operator<<(std::ostream& out, const EndOfInputCase& c)
+{
+    return out << c.name;
+}
+
+class EndOfInputTest : public testing::TestWithParam<EndOfInputCase> {};
+
+// A client that writes its requests and closes its side at once still gets every answer,
+// and the program then ends as it does at any end of input.
+TEST_P(EndOfInputTest, AnswersEveryRequestReceivedBeforeTheEnd)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path());
+    std::string frames = Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+        {"arguments", {{"adapterID", "ferrand-test"}}}});
+    const int last = 1 + GetParam().threadsRequests;
+    for (int seq = 2; seq <= last; ++seq) {
+        frames += Frame({{"seq", seq}, {"type", "request"}, {"command", "threads"}});
+    }
+    adapter.Write(frames);
+    adapter.CloseInput();
+    std::vector<int> answered;
+    for (const json& frame : adapter.ReadToEnd()) {
+        if (frame["type"] == "response") {
+            answered.push_back(frame["request_seq"]);
+        }
+    }
+    std::vector<int> expected(static_cast<size_t>(last));
+    std::iota(expected.begin(), expected.end(), 1);
+    EXPECT_EQ(answered, expected);
+    std::optional<int> status = adapter.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
+    EXPECT_EQ(WEXITSTATUS(*status), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EndOfInputTest,
+    testing::Values(EndOfInputCase{"InitializeAndThreads", 1}, EndOfInputCase{"OneHundredAndOne", 100}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

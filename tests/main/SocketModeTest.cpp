@@ -18,6 +18,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 #include "support/FreePort.h"
 #include "support/TempDir.h"
@@ -115,6 +116,19 @@ public:
     ~SocketClient() { Close(); }
 
     bool Connected() const { return fd >= 0; }
+    // Ends the client's side of the stream; the adapter's side stays readable.
+    void CloseOutput() { shutdown(fd, SHUT_WR); }
+    // Every response up to the end of the adapter's output, events skipped.
+    std::vector<Json> ResponsesToEnd()
+    {
+        std::vector<Json> responses;
+        while (auto message = Next()) {
+            if ((*message)["type"] == "response") {
+                responses.push_back(std::move(*message));
+            }
+        }
+        return responses;
+    }
     void Close()
     {
         if (fd >= 0) {
@@ -264,6 +278,29 @@ TEST(SocketModeTest, EndsWhenTheClientGoesAway)
     client.Request(1, "initialize", INITIALIZE);
     ASSERT_TRUE(client.Response(1));
     client.Close();
+    EXPECT_EQ(adapter.WaitExit(), 0);
+}
+
+// A client that half-closes its connection after its requests still gets every answer
+// before the adapter closes the connection and ends.
+TEST(SocketModeTest, AnswersEveryRequestSentBeforeAHalfClose)
+{
+    TempDir dir;
+    const int port = FreePort();
+    Adapter adapter(dir, port);
+    SocketClient client(port);
+    ASSERT_TRUE(client.Connected());
+    client.Request(1, "initialize", INITIALIZE);
+    for (int seq = 2; seq <= 5; ++seq) {
+        client.Request(seq, "threads", Json::object());
+    }
+    client.CloseOutput();
+    std::vector<int> answered;
+    for (const Json& response : client.ResponsesToEnd()) {
+        answered.push_back(response["request_seq"]);
+    }
+    EXPECT_EQ(answered, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_TRUE(client.SeesEnd());
     EXPECT_EQ(adapter.WaitExit(), 0);
 }
 
