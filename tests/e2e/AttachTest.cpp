@@ -19,24 +19,7 @@ protected:
     }
 
     // The spinner appends to its file every 20 ms while it runs.
-    bool KeepsRunning() const
-    {
-        const size_t before = ReadFile(ticks).size();
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (ReadFile(ticks).size() > before) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    std::string TracerOf(pid_t pid) const
-    {
-        const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
-        size_t at = status.find("TracerPid:\t");
-        return at == std::string::npos ? "?" : status.substr(at + 11, status.find('\n', at) - at - 11);
-    }
+    bool KeepsRunning() const { return KeepsGrowing(ticks); }
 
     std::string ticks = dir.File("ticks");
     BackgroundProcess spinner{DEBUGGEE_SPINNER, {ticks}, dir.Path()};

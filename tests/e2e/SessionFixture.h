@@ -4,9 +4,11 @@
 
 #include <dirent.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/DapClient.h"
@@ -69,6 +71,27 @@ protected:
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
+    }
+
+    // Whether the file grows within a few seconds, as a spinner's ticks do while it runs.
+    static bool KeepsGrowing(const std::string& path)
+    {
+        const size_t before = ReadFile(path).size();
+        for (int i = 0; i < 100; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (ReadFile(path).size() > before) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The TracerPid line of the process's status: "0" when nothing traces it.
+    static std::string TracerOf(pid_t pid)
+    {
+        const std::string status = ReadFile("/proc/" + std::to_string(pid) + "/status");
+        size_t at = status.find("TracerPid:\t");
+        return at == std::string::npos ? "?" : status.substr(at + 11, status.find('\n', at) - at - 11);
     }
 
     TempDir logs;

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -47,7 +48,8 @@ public:
     int OnDapRequest(RequestPtr request) override;
     void OnDapResponse(std::unique_ptr<Protocol::Response> response) override;
     void Start() override {}
-    void Stop() override {}
+    // Ends or detaches a debuggee that "disconnect" has not, before the session ends.
+    void Stop() override;
 
     virtual void InitRequestHandlers();
     virtual ResponsePtr Initialize(RequestPtr request);
@@ -169,6 +171,13 @@ private:
     ResponsePtr StepThread(const RequestPtr& request, const std::string& requestClass, Step step);
 
     void CreateCPlusPlusCategory();
+    // Detaches an attached debuggee, disconnects a remote platform and destroys the LLDB
+    // debugger; the text of a failed detach, which leaves the debugger in place.
+    std::optional<std::string> EndDebugging();
+
+    // Held while a request runs, so that the session's end never tears LLDB down under it.
+    std::mutex requestMutex;
+
     bool AddInternalTypeSummaries();
     static bool AddCharTypeSummaries(lldb::SBTypeCategory category);
     static bool AddCharTypeSummary(lldb::SBTypeCategory category, const char* typeName);

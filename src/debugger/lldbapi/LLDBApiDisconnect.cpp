@@ -1,6 +1,7 @@
-// The only tear-down of LLDB: an attached debuggee is resumed and detached, a
-// remote platform is disconnected and the LLDB debugger destroyed (which ends a
-// launched debuggee); the session hears of the exit before the response goes out.
+// The tear-down of LLDB: an attached debuggee is resumed and detached, a remote
+// platform is disconnected and the LLDB debugger destroyed (which ends a launched
+// debuggee). "disconnect" asks for it, and so does a client that goes away without
+// it; after "disconnect" the session hears of the exit before the response goes out.
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "protocol/LifecycleResponses.h"
 
@@ -13,12 +14,17 @@ std::string TextOf(const lldb::SBError& error)
     return text != nullptr ? text : "";
 }
 
+bool IsAlive(lldb::SBProcess process)
+{
+    const lldb::StateType state = process.GetState();
+    return process.IsValid() && (lldb::SBDebugger::StateIsRunningState(state) || state == lldb::eStateStopped ||
+        state == lldb::eStateCrashed || state == lldb::eStateSuspended);
+}
+
 }  // namespace
 
-LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
+std::optional<std::string> LLDBApiDebugger::EndDebugging()
 {
-    auto response = std::make_unique<Protocol::DisconnectResponse>();
-    const int seq = static_cast<int>(request->seq);
     lldb::SBProcess process = sbTarget.GetProcess();
     if (settings.requestKind == DebuggerSettings::REQUEST_ATTACH) {
         if (debuggeeState == DEBUGGEE_STOPPED) {
@@ -31,9 +37,8 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
         lldb::SBError detached = process.Detach(false);
         if (detached.Fail()) {
             LOGE("failed to detach: ", TextOf(detached));
-            messageHandler->OnDebuggerExit(-1);
             sbDebugger.GetSelectedPlatform().DisconnectRemote();
-            return CompleteFailureResponse(response, TextOf(detached), seq);
+            return TextOf(detached);
         }
     }
     if (settings.remoteKind == DebuggerSettings::DEBUGGER_SERVER_REMOTE) {
@@ -41,8 +46,31 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
         LOGI("Disconnect from ", settings.remoteAddress);
     }
     lldb::SBDebugger::Destroy(sbDebugger);
+    return std::nullopt;
+}
+
+LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
+{
+    auto response = std::make_unique<Protocol::DisconnectResponse>();
+    const int seq = static_cast<int>(request->seq);
+    if (std::optional<std::string> failure = EndDebugging()) {
+        messageHandler->OnDebuggerExit(-1);
+        return CompleteFailureResponse(response, *failure, seq);
+    }
     messageHandler->OnDebuggerExit(0);
     return CompleteSuccessResponse(response, seq);
+}
+
+// The session ends without "disconnect" (the client went away): a debuggee is not left
+// running, untraced, after the program ends, nor left stopped at breakpoints it would trap on.
+void LLDBApiDebugger::Stop()
+{
+    std::lock_guard<std::mutex> lock(requestMutex);
+    if (!sbDebugger.IsValid() || !IsAlive(sbTarget.GetProcess())) {
+        return;
+    }
+    LOGI("The session ends without disconnect: the debuggee is ended or detached.");
+    EndDebugging();
 }
 
 }  // namespace Dap
