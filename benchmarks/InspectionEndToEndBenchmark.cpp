@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <optional>
 #include <string>
 
+#include "EndToEndSupport.h"
 #include "support/DapClient.h"
 #include "support/MarkerLine.h"
 #include "support/TempDir.h"
@@ -18,23 +18,8 @@ namespace {
 using Dap::Test::DapClient;
 using Json = DapClient::Json;
 using Clock = std::chrono::steady_clock;
-
-// A field of /proc/PID/status in megabytes, such as "VmHWM".
-double StatusMegabytes(pid_t pid, const std::string& field)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind(field + ":", 0) == 0) {
-            return std::stod(line.substr(field.size() + 1)) / 1024;
-        }
-    }
-    return 0;
-}
-
-bool Succeeded(const std::optional<Json>& response)
-{
-    return response && response->value("success", false);
-}
+using Dap::Bench::StatusMegabytes;
+using Dap::Bench::Succeeded;
 
 // The reference of a local of a frame, or empty.
 std::optional<int64_t> LocalReference(DapClient& client, const Json& frameId, const std::string& name)

@@ -1,5 +1,6 @@
 #include "common/CommonUtilsEncoding.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -195,6 +196,18 @@ int GetUtf8TrailCount(const char* lead)
         }
     }
     return 0;
+}
+
+size_t GetCompleteUtf8Length(const std::string& text)
+{
+    constexpr size_t LONGEST_FORM = 6;
+    for (size_t back = 1; back <= std::min(text.size(), LONGEST_FORM); ++back) {
+        const char* c = &text[text.size() - back];
+        if ((static_cast<unsigned char>(*c) & 0xC0) != 0x80) {
+            return static_cast<size_t>(GetUtf8TrailCount(c)) >= back ? text.size() - back : text.size();
+        }
+    }
+    return text.size();
 }
 
 bool IsValidUtf8(const std::string& text)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -22,6 +23,9 @@ bool ParseOctalEscape(const std::string& text, char& out);
 // The number of continuation bytes a lead byte announces (0 for ASCII, continuation
 // bytes, 0xFE, 0xFF and a null pointer).
 int GetUtf8TrailCount(const char* lead);
+// The length of text without the multi-byte character at its end whose continuation
+// bytes have not all come yet: text that arrives in pieces is cut there.
+size_t GetCompleteUtf8Length(const std::string& text);
 // Checks the bytes up to the first NUL; overlong forms and surrogates are not tested.
 bool IsValidUtf8(const std::string& text);
 

@@ -132,6 +132,27 @@ TEST(CommonUtilsEncodingTest, Utf8TrailCount)
     EXPECT_EQ(GetUtf8TrailCount(nullptr), 0);
 }
 
+// Output read in pieces is cut before a character whose bytes have not all come.
+TEST(CommonUtilsEncodingTest, CompleteUtf8Length)
+{
+    const std::pair<std::string, size_t> cases[] = {
+        {"", 0},
+        {"plain", 5},
+        {"caf\xc3\xa9", 5},
+        {"caf\xc3", 3},
+        {"\xe2\x82\xac", 3},
+        {"a\xe2\x82", 1},
+        {"a\xe2", 1},
+        {"\xf0\x9f\x98", 0},
+        {"\xf0\x9f\x98\x80", 4},
+        {"ab\x80\x80", 4},  // stray continuation bytes are no character to wait for
+        {"ab\xff", 3},
+    };
+    for (const auto& [text, length] : cases) {
+        EXPECT_EQ(GetCompleteUtf8Length(text), length) << text;
+    }
+}
+
 TEST(CommonUtilsEncodingTest, IsValidUtf8)
 {
     const std::pair<std::string, bool> cases[] = {

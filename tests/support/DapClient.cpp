@@ -135,6 +135,30 @@ std::optional<DapClient::Json> DapClient::WaitFor(const Predicate& predicate, st
     }
 }
 
+std::optional<DapClient::Json> DapClient::SkipUntil(const Predicate& predicate,
+    const std::function<void(const Json&)>& seen, std::chrono::milliseconds timeout)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    keepHistory_ = false;
+    std::optional<Json> found;
+    while (!found) {
+        while (!found && !pending_.empty()) {
+            Json message = std::move(pending_.front());
+            pending_.pop_front();
+            if (predicate(message)) {
+                found = std::move(message);
+            } else {
+                seen(message);
+            }
+        }
+        if (!found && !ReadMore(deadline)) {
+            break;
+        }
+    }
+    keepHistory_ = true;
+    return found;
+}
+
 std::optional<DapClient::Json> DapClient::WaitResponse(int requestSeq, std::chrono::milliseconds timeout)
 {
     return WaitFor([requestSeq](const Json& message) {
@@ -251,7 +275,9 @@ bool DapClient::ParseFrames()
         lastFrameReceivedAt_ = std::chrono::steady_clock::now();
         Json message = Json::parse(buffer_.substr(bodyStart, length), nullptr, false);
         buffer_.erase(0, bodyStart + length);
-        history_.push_back(message);
+        if (keepHistory_) {
+            history_.push_back(message);
+        }
         pending_.push_back(std::move(message));
         found = true;
     }

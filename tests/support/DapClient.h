@@ -45,6 +45,12 @@ public:
     std::optional<Json> WaitReverseRequest(const std::string& command,
         std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
+    // Reads until a message satisfies the predicate and returns it; every message before
+    // it is handed to seen and then dropped, also from the history. For streams of
+    // messages too large to keep.
+    std::optional<Json> SkipUntil(const Predicate& predicate, const std::function<void(const Json&)>& seen,
+        std::chrono::milliseconds timeout = DEFAULT_WAIT);
+
     // Waits until the adapter has written bytes that are not read yet; false at the timeout.
     bool WaitOutput(std::chrono::milliseconds timeout = DEFAULT_WAIT);
 
@@ -77,6 +83,7 @@ private:
     std::chrono::steady_clock::time_point lastFrameReceivedAt_;
     std::deque<Json> pending_;
     std::vector<Json> history_;
+    bool keepHistory_ = true;
 };
 
 }  // namespace Dap::Test

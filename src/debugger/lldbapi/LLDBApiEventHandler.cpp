@@ -107,13 +107,16 @@ void LLDBApiEventHandler::ListenEvent()
     }
 }
 
-// The debuggee's own output is not forwarded: its events are only logged.
 void LLDBApiEventHandler::HandleProcessEvent(const lldb::SBEvent& event)
 {
     LOGI("A process event occurred!");
     std::string name = NameOf(PROCESS_EVENT_NAMES, event.GetType(), "UnKnownProcessEvent");
     if (event.GetType() == lldb::SBProcess::eBroadcastBitStateChanged) {
         HandleProcessStateChangedEvent(event);
+    } else if (event.GetType() == lldb::SBProcess::eBroadcastBitSTDOUT) {
+        SendProcessOutput(lldb::SBProcess::GetProcessFromEvent(event), Protocol::OutputCategory::STDOUT);
+    } else if (event.GetType() == lldb::SBProcess::eBroadcastBitSTDERR) {
+        SendProcessOutput(lldb::SBProcess::GetProcessFromEvent(event), Protocol::OutputCategory::STDERR);
     }
     LOGI("Process event handle finished, event type is ", name);
 }
@@ -127,6 +130,7 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
     } else if (state == lldb::eStateRunning) {
         SendContinuedEvent();
     } else if (state == lldb::eStateExited) {
+        SendLastProcessOutput(lldb::SBProcess::GetProcessFromEvent(event));
         SendExitedEvent();
     }
     LOGI("Process state changed event handler finished, process state changed to", NameOf(STATE_NAMES, state, "Unknown"));

@@ -45,6 +45,10 @@ private:
     // Fills the reason, description and breakpoint ids; false when the stop is not reported.
     bool DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event, Protocol::StoppedEventBody& body);
     void SendStoppedEvent(Protocol::StoppedEvent& stopped);
+    // Reads what LLDB holds of the debuggee's output of the category and sends it on.
+    void SendProcessOutput(const lldb::SBProcess& process, Protocol::OutputCategory category);
+    void SendLastProcessOutput(const lldb::SBProcess& process);
+    void SendOutputEvent(Protocol::OutputCategory category, std::string text);
     void SendContinuedEvent();
     void SendExitedEvent();
     void SendTerminatedEvent(bool restart);
@@ -72,6 +76,10 @@ private:
     int32_t lastThreadIndexId = -1;  // listener thread only
     std::string errorMessage;
     std::shared_ptr<LLDBApiDebugger> debugger;
+    // The start of a multi-byte character that the last read of each stream cut off;
+    // listener thread only.
+    std::string carriedStdout;
+    std::string carriedStderr;
 };
 
 }  // namespace Dap
