@@ -1,6 +1,7 @@
 // Requests per second through the receive path of a session: cutting frames out of one
 // buffer that holds 100,000 small requests and converting each into its request object,
-// with the default log level (INFO), as a session runs.
+// with the default log level (INFO), as a session runs. And the cost of input that never
+// forms a header, which must grow linearly with its size.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -77,5 +78,33 @@ void BM_CutFramesOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * REQUESTS);
 }
 BENCHMARK(BM_CutFramesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+constexpr size_t READ_SIZE = 64 * 1024;
+
+// Bytes that never form a header, in the 64 KB reads of a channel, each followed by the
+// session's search for a frame. Near misses of the header name make the search work.
+// The fitted complexity shows whether each read is searched once (N) or the whole
+// input again on every read (N squared).
+void BM_InputWithoutAHeader(benchmark::State& state)
+{
+    Prepare();
+    std::string read;
+    while (read.size() < READ_SIZE) {
+        read += "Content-Length";
+    }
+    read.resize(READ_SIZE);
+    const auto bytes = static_cast<size_t>(state.range(0));
+    for (auto _ : state) {
+        Dap::MessageBuffer buffer;
+        for (size_t done = 0; done < bytes; done += read.size()) {
+            buffer.Append(read);
+            benchmark::DoNotOptimize(buffer.PopBody());
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_InputWithoutAHeader)->RangeMultiplier(2)->Range(1 << 20, 16 << 20)->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

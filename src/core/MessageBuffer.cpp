@@ -1,5 +1,6 @@
 #include "core/MessageBuffer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <string_view>
@@ -167,19 +168,24 @@ MessageBuffer::Cut MessageBuffer::CutFrame(std::string& body)
     std::string_view unread = std::string_view(buffer).substr(consumed);
     size_t headStart = unread.find(HEADER_NAME);
     if (headStart == std::string_view::npos) {
+        // Only the last bytes may still begin a header; the rest would be dropped as
+        // leading bytes anyway, and is not searched again when more arrive.
+        Consume(unread.size() - std::min(unread.size(), HEADER_NAME.size() - 1));
         return Cut::INCOMPLETE;
     }
-    consumed += headStart;
+    Consume(headStart);
     unread.remove_prefix(headStart);
-    size_t headLength = unread.find(HEADER_END);
+    // The search for the blank line resumes just before where the last one ended.
+    size_t headLength = unread.find(HEADER_END, headerScanned - std::min(headerScanned, HEADER_END.size() - 1));
     if (headLength == std::string_view::npos) {
+        headerScanned = unread.size();
         return Cut::INCOMPLETE;
     }
     int bodyLength = GetBodyLength(unread.substr(0, headLength));
     size_t bodyStart = headLength + HEADER_END.size();
     if (bodyLength < 0) {
         LOGE("The value of \"Content-Length\" is invalid!");
-        consumed += bodyStart;
+        Consume(bodyStart);
         return Cut::DROPPED;
     }
     LOGI("Head length = ", headLength, ", body length = ", bodyLength);
@@ -188,8 +194,16 @@ MessageBuffer::Cut MessageBuffer::CutFrame(std::string& body)
         return Cut::INCOMPLETE;
     }
     body.assign(unread.substr(bodyStart, bodyLength));
-    consumed += bodyStart + bodyLength;
+    Consume(bodyStart + bodyLength);
     return Cut::FRAME;
+}
+
+void MessageBuffer::Consume(size_t count)
+{
+    if (count > 0) {
+        consumed += count;
+        headerScanned = 0;
+    }
 }
 
 void MessageBuffer::Compact()

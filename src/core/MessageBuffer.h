@@ -36,6 +36,8 @@ private:
     enum class Cut { FRAME, DROPPED, INCOMPLETE };
 
     Cut CutFrame(std::string& body);
+    // Moves the front past count bytes that are done with.
+    void Consume(size_t count);
     void Compact();
 
     std::mutex mutex;
@@ -43,6 +45,10 @@ private:
     // Bytes at the front of buffer that are consumed already; they are erased in
     // bulk so that taking many small frames from one big read stays linear.
     size_t consumed = 0;
+    // How many bytes from the front a header there already has been searched for its
+    // blank line: each search starts where the last one stopped, so input that arrives
+    // in many pieces is searched once, not once per piece.
+    size_t headerScanned = 0;
     // Set by Append, cleared when a search found nothing complete: an incomplete
     // frame is searched (and logged) again only once more bytes have come.
     bool hasNewBytes = false;

@@ -58,6 +58,15 @@ const FramingCase CASES[] = {
     {"ShortBodySwallowsTheNextFrame", {"Content-Length: 60\r\n\r\n{}", Frame(A)},
         {{}, {"{}" + Frame(A).substr(0, 58)}}},
     {"HeaderSplitInsideTheBlankLine", {"Content-Length: 2\r\n\r", "\n{}"}, {{}, {"{}"}}},
+    // Bytes without a header are searched once: each search goes on just before where
+    // the last one stopped, so a header or blank line split between reads is still found.
+    {"NameSplitAfterLongGarbage", {std::string(100000, 'C') + "Content-Le", "ngth: 2\r\n\r\n{}"}, {{}, {"{}"}}},
+    {"NameSplitInEveryByte", {"xC", "o", "n", "t", "e", "n", "t", "-", "L", "e", "n", "g", "t", "h", ":2\r\n\r\n{}"},
+        {{}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}, {"{}"}}},
+    {"LongHeaderSplitInsideTheBlankLine",
+        {"Content-Length:" + std::string(100000, ' '), std::string(100000, ' ') + "2\r\n", "\r\n{}"},
+        {{}, {}, {"{}"}}},
+    {"BlankLineSplitByteByByte", {"Content-Length: 2\r", "\n", "\r", "\n{}"}, {{}, {}, {}, {"{}"}}},
 };
 
 class MessageBufferFramingTest : public testing::TestWithParam<FramingCase> {};
