@@ -38,8 +38,9 @@ bool HasHeaderKeys(const nlohmann::json& json)
     return true;
 }
 
-// A process id of the client's body: a number (a fraction is truncated); a value of
-// another JSON type fails the conversion. An absent key leaves the id unset.
+// A process id of the client's body: a number, read as the request side reads numbers
+// (a fraction is cut toward zero, a value beyond 64 bits saturates); a value of another
+// JSON type fails the conversion. An absent key leaves the id unset.
 bool ReadProcessId(const nlohmann::json& body, const char* key, std::optional<int64_t>& id)
 {
     if (!body.is_object() || !body.contains(key)) {
@@ -49,7 +50,7 @@ bool ReadProcessId(const nlohmann::json& body, const char* key, std::optional<in
     if (!value.is_number()) {
         return false;
     }
-    id = value.get<int64_t>();
+    id = RequestReaders::ReadInt64(value);
     return true;
 }
 
@@ -324,13 +325,15 @@ bool ResponseManager::SetResponseBaseInfo(Response& response, const nlohmann::js
         LOGE("SetResponseBaseInfo error, json is ", json);
         return false;
     }
-    response.seq = json.at("seq").get<uint32_t>();
+    // Sequence numbers are read as in a request: a client's fraction or out-of-range
+    // number never reaches an undefined conversion.
+    response.seq = RequestReaders::ReadUInt32(json.at("seq"));
     if (std::optional<Protocol::MessageType> type =
             Protocol::MessageTypeNames.ValueOf(json.at("type").get<std::string>())) {
         response.type = *type;
     }
     response.command = json.at("command").get<std::string>();
-    response.request_seq = json.at("request_seq").get<uint32_t>();
+    response.request_seq = RequestReaders::ReadUInt32(json.at("request_seq"));
     response.success = json.at("success").get<bool>();
     if (json.contains("message")) {
         response.message = json.at("message").get<std::string>();

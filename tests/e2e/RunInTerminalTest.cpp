@@ -24,17 +24,30 @@ const RunInTerminalCase CASES[] = {
     {"NotAnswered", std::nullopt, std::nullopt, "ERROR: runInTerminal response not received !"},
 };
 
-class RunInTerminalTest : public SessionFixture, public testing::WithParamInterface<RunInTerminalCase> {};
+// A launch by a client with a terminal of its own: the adapter asks it to run the program.
+class RunInTerminalFixture : public SessionFixture {
+protected:
+    // Starts the launch; its seq is in launch, the adapter's reverse request is returned.
+    std::optional<Json> LaunchUntilAsked(int& launch)
+    {
+        StartAdapter();
+        if (!Initialize({{"adapterID", "ferrand-test"}, {"supportsRunInTerminalRequest", true}})
+                 .value("success", false)) {
+            return std::nullopt;
+        }
+        launch = client.Request("launch", {{"program", DEBUGGEE_PROBE}, {"externalConsole", false},
+            {"type", "cppdbg"}, {"cwd", dir.Path()}});
+        return client.WaitReverseRequest("runInTerminal");
+    }
+};
+
+class RunInTerminalTest : public RunInTerminalFixture, public testing::WithParamInterface<RunInTerminalCase> {};
 
 TEST_P(RunInTerminalTest, TheLaunchFollowsTheClientsAnswer)
 {
     const RunInTerminalCase& c = GetParam();
-    StartAdapter();
-    ASSERT_TRUE(Initialize({{"adapterID", "ferrand-test"}, {"supportsRunInTerminalRequest", true}})
-                    .value("success", false));
-    int launch = client.Request("launch", {{"program", DEBUGGEE_PROBE}, {"externalConsole", false},
-        {"type", "cppdbg"}, {"cwd", dir.Path()}});
-    auto reverse = client.WaitReverseRequest("runInTerminal");
+    int launch = 0;
+    auto reverse = LaunchUntilAsked(launch);
     ASSERT_TRUE(reverse);
     EXPECT_EQ((*reverse)["arguments"], Json({{"kind", "integrated"}, {"title", "cppdbg: probe"},
         {"cwd", dir.Path()}, {"args", Json::array()}, {"env", Json::object()}}));
@@ -56,6 +69,25 @@ TEST_P(RunInTerminalTest, TheLaunchFollowsTheClientsAnswer)
 
 INSTANTIATE_TEST_SUITE_P(Answers, RunInTerminalTest, testing::ValuesIn(CASES),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Numbers no integer holds, and a request_seq with a fraction that is cut away: the
+// answer is read as a request would be, and the launch goes on.
+using RunInTerminalAnswerTest = RunInTerminalFixture;
+
+TEST_F(RunInTerminalAnswerTest, NumbersBeyondEveryIntegerAreReadSafely)
+{
+    int launch = 0;
+    auto reverse = LaunchUntilAsked(launch);
+    ASSERT_TRUE(reverse);
+    std::string answer = R"({"seq":1e300,"type":"response","command":"runInTerminal","request_seq":)" +
+        std::to_string((*reverse)["seq"].get<int>()) +
+        R"(.75,"success":true,"body":{"processId":1e300,"shellProcessId":-1e300}})";
+    client.WriteRaw("Content-Length: " + std::to_string(answer.size()) + "\r\n\r\n" + answer);
+    auto response = client.WaitResponse(launch);
+    ASSERT_TRUE(response);
+    EXPECT_TRUE(response->value("success", false)) << *response;
+    EXPECT_TRUE(client.WaitEvent("initialized"));
+}
 
 }  // namespace
 }  // namespace Dap::Test

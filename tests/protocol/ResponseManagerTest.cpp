@@ -1,5 +1,6 @@
 #include <any>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -263,6 +264,9 @@ std::vector<ClientRow> ClientRows()
         {"NoBody", Answer(""), true, {}, {}, {}},
         {"ProcessIdOnly", Answer(R"(, "body": {"processId": 1234})"), true, 1234, {}, {}},
         {"FractionIsTruncated", Answer(R"(, "body": {"processId": 12.9, "shellProcessId": -3})"), true, 12, -3, {}},
+        {"BeyondSixtyFourBitsSaturates", Answer(R"(, "body": {"processId": 1e300, "shellProcessId": -1e300})"),
+            true, std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::min(), {}},
+        {"NegativeFractionIsCutTowardZero", Answer(R"(, "body": {"processId": -7.9})"), true, -7, {}, {}},
         {"BodyNotAnObject", Answer(R"(, "body": 5)"), true, {}, {}, {}},
         {"NotJson", "{", false, {}, {}, {"ToResponse: wrong json String, responseJson is:{"}},
         {"TwoValues", "{} {}", false, {}, {}, {"ToResponse: wrong json String, responseJson is:{} {}"}},
@@ -332,6 +336,20 @@ TEST_P(ClientResponseTable, ConvertsOrRejectsWithItsLogLines)
 
 INSTANTIATE_TEST_SUITE_P(RunInTerminal, ClientResponseTable, testing::ValuesIn(ClientRows()),
     [](const testing::TestParamInfo<ClientRow>& info) { return info.param.label; });
+
+// The sequence numbers of a client's answer are read as those of a request.
+TEST_F(ResponseManagerTest, ClientHeaderNumbersSaturateOrAreCutTowardZero)
+{
+    const std::pair<std::string, uint32_t> rows[] = {{"7.9", 7}, {"1e300", 4294967295u}, {"-2.5", 4294967294u},
+        {"-1e300", 0}, {"4294967297.5", 1}};
+    for (const auto& [number, expected] : rows) {
+        std::unique_ptr<Response> response = manager.ToResponse(R"({"type": "response", "seq": )" + number +
+            R"(, "command": "runInTerminal", "request_seq": )" + number + R"(, "success": true})");
+        ASSERT_NE(response, nullptr) << number;
+        EXPECT_EQ(response->seq, expected) << number;
+        EXPECT_EQ(response->request_seq, expected) << number;
+    }
+}
 
 TEST_F(ResponseManagerTest, ClientHeaderReadsBooleanSeqAndMessage)
 {
