@@ -1,5 +1,10 @@
 #include "channel/ChannelProcess.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <thread>
+
 #include "channel/ChannelCallbacks.h"
 #include "channel/LoopManager.h"
 #include "channel/StreamCallbacks.h"
@@ -122,6 +127,7 @@ bool ChannelProcess::Connect()
         CloseHandles();
         return false;
     }
+    childRunning = true;
     if (!StartReading(stdoutPipe, "Channel - process: OutPipe Read start error.") ||
         !StartReading(stderrPipe, "Channel - process: ErrPipe Read start error.")) {
         CloseHandles();
@@ -182,8 +188,26 @@ void ChannelProcess::CloseHandles()
         }
         CloseUvHandle(HandleOf(*output));
     }
-    // Closing the handle ends libuv's watch of the child, not the child itself.
+    // Closing the handle ends libuv's watch of the child, not the child itself. A child
+    // that is still running (it may close its outputs before it ends) is then waited
+    // for elsewhere, so that it never stays behind as a zombie.
+    if (childRunning.exchange(false)) {
+        ReapWhenEnded(process.pid);
+    }
     CloseUvHandle(reinterpret_cast<uv_handle_t*>(&process));
+}
+
+void ChannelProcess::OnChildExit()
+{
+    childRunning = false;
+}
+
+void ChannelProcess::ReapWhenEnded(int pid)
+{
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
 }
 
 uv_stream_t* ChannelProcess::OutputStream()

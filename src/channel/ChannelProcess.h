@@ -2,6 +2,7 @@
 
 #include <uv.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,7 +13,8 @@ namespace Dap {
 
 // A child process on three pipes: bytes sent go to its standard input, its standard
 // output arrives as channel data and its standard error goes to the error handler.
-// Closing the channel closes the pipes; the child is neither signalled nor waited for.
+// Closing the channel closes the pipes; the child is not signalled, but it is reaped
+// whenever it ends.
 class ChannelProcess : public HandleOwningChannel {
 public:
     // args is the whole argument list, the program's own name first.
@@ -31,6 +33,8 @@ public:
     // Loop thread, from the read callback: one output has ended; the channel closes
     // once both have, so that nothing the child wrote is lost.
     void EndOutput(uv_stream_t* pipe);
+    // Loop thread, from the exit callback: libuv has reaped the child.
+    void OnChildExit();
 
 protected:
     void CloseHandles() override;
@@ -41,6 +45,8 @@ private:
     bool InitPipe(uv_loop_t* loop, uv_pipe_t& pipe, const char* failure);
     void PrepareOptions();
     bool StartReading(uv_pipe_t& pipe, const char* failure);
+    // Waits for the child on a thread of its own once libuv no longer watches it.
+    static void ReapWhenEnded(int pid);
 
     std::string program;
     std::vector<std::string> args;
@@ -53,6 +59,8 @@ private:
     uv_process_options_t options{};
     std::shared_ptr<ChannelHandler> errorHandler;
     int openOutputs = 0;
+    // Spawned and not yet reaped by libuv.
+    std::atomic<bool> childRunning = false;
 };
 
 std::shared_ptr<ChannelProcess> CreateChannelProcess(const std::string& program, const std::vector<std::string>& args);

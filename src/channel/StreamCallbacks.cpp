@@ -125,6 +125,11 @@ void PipeServerConnectionCb(uv_stream_t* server, int status)
         "Channel - pipe server: Accept client error.");
 }
 
-void ProcessExitCb(uv_process_t*, int64_t, int) {}
+void ProcessExitCb(uv_process_t* process, int64_t, int)
+{
+    if (process != nullptr && process->data != nullptr) {
+        static_cast<ChannelProcess*>(OwnerOf(reinterpret_cast<uv_handle_t*>(process)))->OnChildExit();
+    }
+}
 
 }  // namespace Dap

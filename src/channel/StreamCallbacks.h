@@ -15,7 +15,7 @@ void SocketConnectCb(uv_connect_t* request, int status);
 void PipeConnectCb(uv_connect_t* request, int status);
 void SocketServerConnectionCb(uv_stream_t* server, int status);
 void PipeServerConnectionCb(uv_stream_t* server, int status);
-// The child's end is noticed through the end of its output pipes.
+// libuv has reaped the child: its channel need not have it waited for.
 void ProcessExitCb(uv_process_t* process, int64_t exitStatus, int termSignal);
 
 }  // namespace Dap

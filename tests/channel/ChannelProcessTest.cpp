@@ -2,6 +2,11 @@
 // and output, standard error to the error handler, and children that cannot start.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "channel/ChannelProcess.h"
 #include "channel/ChannelThread.h"
 #include "channel/TransportTestKit.h"
@@ -10,6 +15,20 @@ namespace {
 
 using namespace Dap;
 using namespace Dap::TransportTest;
+
+// Whether the child pid has been reaped (by anyone) within a generous time; a zombie
+// that nobody waits for stays a child of this process for good.
+bool WaitUntilReaped(pid_t pid)
+{
+    for (int i = 0; i < 3000; ++i) {
+        siginfo_t info {};
+        if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD) {
+            return true;
+        }
+        usleep(10000);
+    }
+    return false;
+}
 
 class ChannelProcessTest : public testing::Test {
 protected:
@@ -74,6 +93,18 @@ TEST_F(ChannelProcessTest, OutputIsWholeWhateverPipeEndsFirst)
     ASSERT_TRUE(Run(channel));
     ASSERT_TRUE(output->WaitForClose());
     EXPECT_EQ(output->data, std::string(300000, '\0'));
+}
+
+// The child closes both outputs, which closes the channel, and ends only when the
+// channel's close has ended its input in turn.
+TEST_F(ChannelProcessTest, ChildThatEndsAfterItsOutputsIsReaped)
+{
+    auto channel = CreateChannelProcess("/bin/sh", {"sh", "-c", "exec >&- 2>&-; read line; exit 0"});
+    ASSERT_TRUE(Run(channel));
+    const int pid = channel->GetChildProcessId();
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(output->WaitForClose());
+    EXPECT_TRUE(WaitUntilReaped(pid)) << "child " << pid << " was left a zombie";
 }
 
 TEST_F(ChannelProcessTest, EveryArgumentReachesTheChild)
