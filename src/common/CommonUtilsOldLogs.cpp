@@ -8,9 +8,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
-#include "common/CommonUtilsPath.h"
+#include <cerrno>
+
 #include "common/CommonUtilsString.h"
 
 namespace Dap::CommonUtils {
@@ -32,10 +35,36 @@ int64_t AgeLimitSeconds(float days)
     return static_cast<int32_t>(seconds);
 }
 
-int64_t NowSeconds()
+constexpr int64_t NANOS_PER_SECOND = 1000000000;
+
+int64_t NowNanoseconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
         std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+int64_t Nanoseconds(const struct statx_timestamp& time)
+{
+    return time.tv_sec * NANOS_PER_SECOND + time.tv_nsec;
+}
+
+// A running ferrand holds a shared lock on the file it logs into; on Linux that file
+// could be deleted under it, and everything it logged afterwards would be lost. Only
+// a file this process can lock exclusively goes. A link is never a live log (logs are
+// never opened through links), so it goes as it is.
+void RemoveUnlessHeld(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            std::remove(path.c_str());
+        }
+        return;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        std::remove(path.c_str());
+    }
+    close(fd);
 }
 
 bool IsCandidate(const DirEntry& entry, const std::string& prefix, const std::string& extension)
@@ -53,8 +82,7 @@ bool ReadEntry(int dirFd, const char* name, DirEntry& entry)
     }
     entry.name = name;
     entry.isDirectory = S_ISDIR(info.stx_mode);
-    entry.createTime = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime.tv_sec
-                                                           : info.stx_mtime.tv_sec;
+    entry.createTime = Nanoseconds((info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_mtime);
     return true;
 }
 
@@ -67,9 +95,7 @@ void DeleteOldLogs(const std::string& dir, const std::string& prefix, const std:
         return;
     }
     for (const std::string& path : GetExpiredLogFiles(dir, prefix, extension, days, maxCount)) {
-        if (FileExists(path)) {
-            std::remove(path.c_str());
-        }
+        RemoveUnlessHeld(path);
     }
 }
 
@@ -77,14 +103,14 @@ std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::s
     const std::string& extension, const float& days, const int& maxCount)
 {
     return GetExpiredLogFiles(dir, prefix, extension, days, maxCount, ListDirectory(dir),
-        NowSeconds());
+        NowNanoseconds());
 }
 
 std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::string& prefix,
     const std::string& extension, const float& days, const int& maxCount,
     const std::vector<DirEntry>& entries, int64_t now)
 {
-    const int64_t cutoff = now - AgeLimitSeconds(days);
+    const int64_t cutoff = now - AgeLimitSeconds(days) * NANOS_PER_SECOND;
     std::vector<std::string> expired;
     std::vector<FileTimeInfo> younger;
     for (const DirEntry& entry : entries) {

@@ -8,9 +8,11 @@
 // the younger ones only the newest maxCount stay. Every failure is silent.
 namespace Dap::CommonUtils {
 
+// Times are nanoseconds since the Unix epoch: files created within one second keep
+// their order, so the newest ones (a run's own new log among them) are always kept.
 struct FileTimeInfo {
     std::string path;
-    int64_t createTime = 0;  // seconds since the Unix epoch
+    int64_t createTime = 0;
 };
 
 // One entry of a directory listing.
@@ -20,7 +22,8 @@ struct DirEntry {
     int64_t createTime = 0;  // birth time, or modification time where there is none
 };
 
-// Does nothing unless days > 0 and maxCount > 0.
+// Does nothing unless days > 0 and maxCount > 0. A file that a running ferrand holds
+// (its live log) is skipped.
 void DeleteOldLogs(const std::string& dir, const std::string& prefix, const std::string& extension,
     const float& days, const int& maxCount);
 
@@ -28,7 +31,7 @@ void DeleteOldLogs(const std::string& dir, const std::string& prefix, const std:
 // in listing order, then the surplus younger ones from the oldest on.
 std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::string& prefix,
     const std::string& extension, const float& days, const int& maxCount);
-// The same over a given listing of dir and a given now (seconds since the epoch).
+// The same over a given listing of dir and a given now.
 std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::string& prefix,
     const std::string& extension, const float& days, const int& maxCount,
     const std::vector<DirEntry>& entries, int64_t now);

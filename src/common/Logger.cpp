@@ -1,6 +1,7 @@
 #include "common/Logger.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <map>
@@ -88,6 +89,11 @@ void Logger::OpenNextFile()
     }
     byteCount_ = 0;
     fd_ = open(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    // The shared lock tells the old-log clean-up of any ferrand that this file is live:
+    // on Linux an open file can be deleted, and every later line would be lost with it.
+    if (fd_ >= 0) {
+        flock(fd_, LOCK_SH | LOCK_NB);
+    }
 }
 
 void Logger::RotateIfFull()

@@ -7,10 +7,12 @@
 #include <limits>
 #include <random>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/CommonUtils.h"
+#include "common/Logger.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,19 +20,54 @@ namespace {
 using namespace Dap::CommonUtils;
 using Dap::Test::TempDir;
 
+// Times in seconds; the listing and the clean-up count in nanoseconds.
+constexpr int64_t NANOS = 1000000000;
 constexpr int64_t NOW = 1700000000;
 constexpr int64_t THREE_DAYS = 3 * 24 * 60 * 60;
 constexpr int64_t LONG_AGO = NOW - 10 * THREE_DAYS;
 
-DirEntry File(const std::string& name, int64_t createTime)
+DirEntry File(const std::string& name, int64_t createSeconds, int64_t nanos = 0)
 {
-    return {name, false, createTime};
+    return {name, false, createSeconds * NANOS + nanos};
 }
 
 std::vector<std::string> Expired(const std::vector<DirEntry>& entries, float days = 3.0f,
     int maxCount = 500)
 {
-    return GetExpiredLogFiles("logs", "ferrand", "log", days, maxCount, entries, NOW);
+    return GetExpiredLogFiles("logs", "ferrand", "log", days, maxCount, entries, NOW * NANOS);
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(
+        std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+// The birth time the clean-up reads, or the modification time without one.
+int64_t CreationNanos(const std::string& path)
+{
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_MTIME | STATX_BTIME, &info) != 0) {
+        return -1;
+    }
+    const auto& time = (info.stx_mask & STATX_BTIME) != 0 ? info.stx_btime : info.stx_mtime;
+    return time.tv_sec * NANOS + time.tv_nsec;
+}
+
+// Creates path with a creation time after `after`: the file system's clock ticks in
+// steps of milliseconds, so the file is made again until a tick has passed.
+int64_t CreateAfter(const std::string& path, int64_t after)
+{
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        std::ofstream(path) << "x";
+        const int64_t created = CreationNanos(path);
+        if (created > after) {
+            return created;
+        }
+        unlink(path.c_str());
+        usleep(1000);
+    }
+    return -1;
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> paths)
@@ -66,6 +103,17 @@ TEST(CommonUtilsOldLogsTest, AgeLimitCutsAtTheSecond)
     EXPECT_EQ(Expired(entries), (std::vector<std::string> {"logs/ferrand_old.log"}));
     EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {
         "logs/ferrand_old.log", "logs/ferrand_at_cutoff.log"}));
+}
+
+TEST(CommonUtilsOldLogsTest, OrderWithinOneSecondFollowsTheNanoseconds)
+{
+    const std::vector<DirEntry> entries = {
+        File("ferrand_c.log", NOW, 3), File("ferrand_a.log", NOW, 1), File("ferrand_b.log", NOW, 2)};
+    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {"logs/ferrand_a.log", "logs/ferrand_b.log"}));
+    // The cutoff is exact to the nanosecond as well.
+    const std::vector<DirEntry> aged = {
+        File("ferrand_before.log", NOW - THREE_DAYS, -1), File("ferrand_at.log", NOW - THREE_DAYS)};
+    EXPECT_EQ(Expired(aged), (std::vector<std::string> {"logs/ferrand_before.log"}));
 }
 
 TEST(CommonUtilsOldLogsTest, AllButTheNewestAreDeletedOldestFirst)
@@ -170,13 +218,12 @@ protected:
 
 TEST_F(CommonUtilsOldLogsDirTest, ListingReportsTypesAndCreationTimes)
 {
-    const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count();
+    const int64_t now = NowSeconds();
     const auto entries = ListDirectory(dir_.Path());
     ASSERT_EQ(entries.size(), all_.size());
     for (const DirEntry& entry : entries) {
         EXPECT_EQ(entry.isDirectory, entry.name == "ferrand_dir.log") << entry.name;
-        EXPECT_LE(std::abs(entry.createTime - now), 600) << entry.name;
+        EXPECT_LE(std::abs(entry.createTime / NANOS - now), 600) << entry.name;
     }
     EXPECT_TRUE(ListDirectory(dir_.File("missing")).empty());
     EXPECT_TRUE(GetExpiredLogFiles(dir_.File("missing"), "ferrand", "log", 3.0f, 1).empty());
@@ -184,8 +231,7 @@ TEST_F(CommonUtilsOldLogsDirTest, ListingReportsTypesAndCreationTimes)
 
 TEST_F(CommonUtilsOldLogsDirTest, EveryCandidateExpiresFourDaysLater)
 {
-    const int64_t later = std::chrono::duration_cast<std::chrono::seconds>(
-        std::chrono::system_clock::now().time_since_epoch()).count() + 4 * 24 * 3600;
+    const int64_t later = (NowSeconds() + 4 * 24 * 3600) * NANOS;
     const auto expired = GetExpiredLogFiles(dir_.Path(), "ferrand", "log", 3.0f, 500,
         ListDirectory(dir_.Path()), later);
     std::vector<std::string> expected;
@@ -210,6 +256,51 @@ TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsKeepsTheNewestCandidatesOnly)
     EXPECT_EQ(others, (std::vector<std::string> {
         "Ferrand_6.log", "ferrand_7.dmp", "ferrand_dir.log", "notes.txt"}));
     EXPECT_TRUE(FileExists(linkTarget_.File("target.log"))) << "a link goes, never its target";
+}
+
+// Files made one after the other, most of them within one second: the listing keeps
+// their order, and the surplus goes oldest first.
+TEST(CommonUtilsOldLogsOrderTest, FilesOfOneSecondGoOldestFirst)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"ferrand_a.log", "ferrand_b.log", "ferrand_c.log", "ferrand_d.log"};
+    int64_t last = 0;
+    for (const std::string& name : names) {
+        last = CreateAfter(dir.File(name), last);
+    }
+    std::vector<DirEntry> entries = ListDirectory(dir.Path());
+    std::sort(entries.begin(), entries.end(), [](const DirEntry& a, const DirEntry& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), names.size());
+    for (size_t i = 1; i < entries.size(); ++i) {
+        EXPECT_LT(entries[i - 1].createTime, entries[i].createTime) << entries[i].name;
+    }
+    DeleteOldLogs(dir.Path(), "ferrand", "log", 3.0f, 2);
+    EXPECT_FALSE(FileExists(dir.File("ferrand_a.log")));
+    EXPECT_FALSE(FileExists(dir.File("ferrand_b.log")));
+    EXPECT_TRUE(FileExists(dir.File("ferrand_c.log")));
+    EXPECT_TRUE(FileExists(dir.File("ferrand_d.log")));
+}
+
+// The file a logger writes is live, however old it looks; the clean-up passes it by and
+// the logger's later lines still reach the directory.
+TEST(CommonUtilsOldLogsOrderTest, FileOfALiveLoggerIsNeverDeleted)
+{
+    TempDir dir;
+    Dap::Logger live(dir.File("ferrand_live.log"), Dap::Logger::DEFAULT_LIMIT, Dap::LogLevel::INFO);
+    int64_t last = CreationNanos(live.CurrentFileName());
+    for (const char* name : {"ferrand_x.log", "ferrand_y.log", "ferrand_z.log"}) {
+        last = CreateAfter(dir.File(name), last);
+    }
+    DeleteOldLogs(dir.Path(), "ferrand", "log", 3.0f, 1);
+    EXPECT_TRUE(FileExists(live.CurrentFileName()));
+    EXPECT_FALSE(FileExists(dir.File("ferrand_x.log")));
+    EXPECT_FALSE(FileExists(dir.File("ferrand_y.log")));
+    EXPECT_TRUE(FileExists(dir.File("ferrand_z.log")));
+    live.Write("after the clean-up\n");
+    std::ifstream in(live.CurrentFileName());
+    std::string line;
+    EXPECT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "after the clean-up");
 }
 
 TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsWithoutPositiveLimitsTouchesNothing)
