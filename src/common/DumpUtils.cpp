@@ -10,6 +10,7 @@
 #include "common/CommonUtils.h"
 #include "common/TimeUtil.h"
 #include "platform/DebuggerPresence.h"
+#include "platform/OwnFile.h"
 
 namespace Dap {
 namespace {
@@ -122,12 +123,17 @@ long DumpUtils::EnableCreateDump(int signal, const siginfo_t* info)
     if (IsDebuggerPresent() || g_reportPath[0] == '\0') {
         return 0;
     }
-    int fd = open(g_reportPath.data(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) {
+    OwnFile file = OpenOwnFile(g_reportPath.data(), O_WRONLY | O_CREAT | O_TRUNC);
+    if (file.foreign) {
+        WriteText(STDERR_FILENO, "ferrand: the crash report ");
+        WriteText(STDERR_FILENO, g_reportPath.data());
+        WriteText(STDERR_FILENO, " is not a file of this user, no report written.\n");
+    }
+    if (file.fd < 0) {
         return 0;
     }
-    WriteReport(fd, signal, info);
-    close(fd);
+    WriteReport(file.fd, signal, info);
+    close(file.fd);
     return 1;
 }
 

@@ -9,7 +9,8 @@ namespace Dap {
 // signal. The report names the signal, the faulting address, the process and thread
 // ids and a backtrace; it is written with async-signal-safe calls only, to a file
 // created 0600 without following links, and nothing is written while a debugger is
-// attached. The signal is then raised again so the process ends as it would have.
+// attached. A file of another user at the report's name is left untouched, and standard
+// error says so. The signal is then raised again so the process ends as it would have.
 class DumpUtils {
 public:
     static DumpUtils& GetInstance();

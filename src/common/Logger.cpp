@@ -4,12 +4,28 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <map>
 
 #include "common/DapParamParser.h"
 #include "common/TimeUtil.h"
+#include "platform/OwnFile.h"
 
 namespace Dap {
+namespace {
+
+// Logging stops for good once a file cannot be opened; the user learns it from one line
+// on standard error, since the log itself cannot say so.
+void ReportNoLog(const std::string& fileName, const OwnFile& file)
+{
+    std::string reason = file.foreign ? "is not a file of this user"
+                                      : std::string("cannot be opened (") + std::strerror(file.error) + ")";
+    std::string line = "ferrand: the log file " + fileName + " " + reason + ", no log will be written.\n";
+    ssize_t written = write(STDERR_FILENO, line.data(), line.size());
+    (void)written;
+}
+
+}  // namespace
 
 Logger::Logger(std::string baseName, uint64_t limit, LogLevel threshold)
     : baseFileName_(std::move(baseName)), limit_(limit), threshold_(threshold)
@@ -88,12 +104,15 @@ void Logger::OpenNextFile()
         currentFileName_.insert(dot, number);
     }
     byteCount_ = 0;
-    fd_ = open(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    OwnFile file = OpenOwnFile(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND);
+    fd_ = file.fd;
+    if (fd_ < 0) {
+        ReportNoLog(currentFileName_, file);
+        return;
+    }
     // The shared lock tells the old-log clean-up of any ferrand that this file is live:
     // on Linux an open file can be deleted, and every later line would be lost with it.
-    if (fd_ >= 0) {
-        flock(fd_, LOCK_SH | LOCK_NB);
-    }
+    flock(fd_, LOCK_SH | LOCK_NB);
 }
 
 void Logger::RotateIfFull()

@@ -7,9 +7,11 @@
 
 namespace Dap {
 
-// The process-wide log file writer. Each line is one write(2) on a file opened
-// 0600 without following links and held with a shared lock while it is written; once
-// a file holds `limit` bytes the next line goes into a new file whose number is one higher.
+// The process-wide log file writer. Each line is one write(2) on a file of this
+// user, opened 0600 without following links and held with a shared lock while it is
+// written; once a file holds `limit` bytes the next line goes into a new file whose
+// number is one higher. A file that cannot be opened ends logging with one line on
+// standard error.
 class Logger {
 public:
     static constexpr uint64_t DEFAULT_LIMIT = 32ULL << 20;

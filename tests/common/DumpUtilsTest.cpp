@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -36,6 +37,29 @@ void CrashWithReportInto(const std::string& dir)
     raise(SIGSEGV);
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A file anyone may write, of the user nobody, waits at the report's name.
+void CrashOverAReportOfAnotherUser(const std::string& dir)
+{
+    DumpUtils& dumps = DumpUtils::GetInstance().SetDumpPath(dir);
+    const std::string path = dumps.GetDumpPath();
+    std::ofstream(path) << "planted\n";
+    const passwd* nobody = getpwnam("nobody");
+    const uid_t other = nobody != nullptr ? nobody->pw_uid : 65534;
+    if (chown(path.c_str(), other, other) != 0 || chmod(path.c_str(), 0666) != 0) {
+        _exit(2);
+    }
+    dumps.InstallCrashHandler();
+    raise(SIGSEGV);
+}
+
 TEST(DumpUtilsTest, PathIsTheDirectoryAndTheStartTime)
 {
     TempDir dir;
@@ -56,11 +80,22 @@ TEST(DumpUtilsDeathTest, FatalSignalLeavesAPrivateReport)
     struct stat info {};
     ASSERT_EQ(stat(reports[0].c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
-    std::ifstream in(reports[0]);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_NE(text.str().find("signal: 11\n"), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("backtrace:\n"), std::string::npos);
+    const std::string text = ReadFile(reports[0]);
+    EXPECT_NE(text.find("signal: 11\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("backtrace:\n"), std::string::npos);
+}
+
+TEST(DumpUtilsDeathTest, ReportOfAnotherUserIsLeftUntouched)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user needs root to make; this test runs as uid " << geteuid();
+    }
+    TempDir dir;
+    EXPECT_EXIT(CrashOverAReportOfAnotherUser(dir.Path() + "/"), testing::KilledBySignal(SIGSEGV),
+        "ferrand: the crash report .*ferrand_[0-9]+\\.dmp is not a file of this user, no report written\\.");
+    auto reports = ReportsIn(dir.Path());
+    ASSERT_EQ(reports.size(), 1U);
+    EXPECT_EQ(ReadFile(reports[0]), "planted\n");
 }
 
 TEST(DumpUtilsDeathTest, NoReportWhileADebuggerIsAttached)

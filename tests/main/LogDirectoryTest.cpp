@@ -1,7 +1,9 @@
 // The built ferrand and its log directory: a second run that cleans the directory while
-// a first one still logs there.
+// a first one still logs there, a file of another user at the log's name, and a log
+// path where no log can be written.
 #include <gtest/gtest.h>
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,6 +23,8 @@ using Dap::Test::DapClient;
 using Dap::Test::RunProcess;
 using Dap::Test::Stdio;
 using Dap::Test::TempDir;
+
+const char* const SETPRIV = "/usr/bin/setpriv";
 
 std::string ReadFile(const std::string& path)
 {
@@ -60,6 +64,33 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
     return lines;
 }
 
+uid_t OtherUser()
+{
+    const passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+// Why this machine cannot make files of another user or run ferrand as one; empty when it can.
+std::string WhyNoOtherUser(bool toRunAs)
+{
+    if (geteuid() != 0) {
+        return "files and processes of another user need root; this test runs as uid " + std::to_string(geteuid());
+    }
+    if (toRunAs && (access(SETPRIV, X_OK) != 0 || getpwnam("nobody") == nullptr)) {
+        return std::string("running as another user needs ") + SETPRIV + " and the user nobody";
+    }
+    return "";
+}
+
+std::string ClockStamp(time_t time)
+{
+    tm local {};
+    localtime_r(&time, &local);
+    char text[16];
+    strftime(text, sizeof(text), "%Y%m%d%H%M%S", &local);
+    return text;
+}
+
 TEST(LogDirectoryTest, SecondRunKeepsTheLiveLogOfTheFirst)
 {
     TempDir logs;
@@ -88,5 +119,90 @@ TEST(LogDirectoryTest, SecondRunKeepsTheLiveLogOfTheFirst)
     ASSERT_TRUE(first.Call("threads"));
     EXPECT_EQ(LinesWith(ReadFile(firstLog[0]), "request = threads").size(), 1U);
 }
+
+TEST(LogDirectoryTest, LogOfAnotherUserAtTheNameIsNeverWrittenInto)
+{
+    const std::string why = WhyNoOtherUser(false);
+    if (!why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    TempDir logs;
+    // A file anyone may write, of the user nobody, at every name the run may take in
+    // the next five minutes.
+    std::vector<std::string> planted;
+    const time_t now = time(nullptr);
+    for (time_t second = now - 1; second < now + 300; ++second) {
+        planted.push_back(logs.File("ferrand_" + ClockStamp(second) + "_1.log"));
+        std::ofstream(planted.back()) << "planted\n";
+        ASSERT_EQ(chown(planted.back().c_str(), OtherUser(), OtherUser()), 0);
+        ASSERT_EQ(chmod(planted.back().c_str(), 0666), 0);
+    }
+    auto run = RunProcess(FERRAND_BIN, {"--debuggertype=lldbapi", "--logpath=" + logs.Path()}, logs.Path(),
+        Stdio::CLOSED_PIPES);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& path : planted) {
+        ASSERT_EQ(ReadFile(path), "planted\n") << path;
+    }
+    const auto refusals = LinesWith(run.errors, "no log will be written");
+    ASSERT_EQ(refusals.size(), 1U) << run.errors;
+    EXPECT_TRUE(std::regex_match(refusals[0],
+        std::regex("ferrand: the log file .*/ferrand_[0-9]{14}_1\\.log is not a file of this user, no log will be written\\.")))
+        << refusals[0];
+}
+
+struct UnwritableCase {
+    const char* name;
+    bool asOtherUser;  // root may write into any directory
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnwritableCase& c)
+{
+    return out << c.name;
+}
+
+class UnwritableLogPathTest : public testing::TestWithParam<UnwritableCase> {};
+
+// The run goes on without a log, and says so once.
+TEST_P(UnwritableLogPathTest, SaysOnceThatNoLogWillBeWritten)
+{
+    const UnwritableCase& c = GetParam();
+    TempDir cwd;
+    std::string logPath = cwd.File("logs");
+    std::vector<std::string> command = {FERRAND_BIN, "--debuggertype=lldbapi", "--logpath=" + logPath};
+    if (c.asOtherUser) {
+        const std::string why = WhyNoOtherUser(true);
+        if (!why.empty()) {
+            GTEST_SKIP() << why;
+        }
+        // The other user may look into the directories but not write there.
+        ASSERT_EQ(chmod(cwd.Path().c_str(), 0755), 0);
+        ASSERT_EQ(mkdir(logPath.c_str(), 0755), 0);
+        command.insert(command.begin(), {SETPRIV, "--reuid=nobody", "--regid=nogroup", "--clear-groups"});
+    } else {
+        std::ofstream(logPath) << "mine\n";
+    }
+    const std::string program = command.front();
+    auto run = RunProcess(program, std::vector<std::string>(command.begin() + 1, command.end()), cwd.Path(),
+        Stdio::CLOSED_PIPES);
+    EXPECT_EQ(run.exitCode, 0);
+    const auto lines = LinesWith(run.errors, "no log will be written");
+    ASSERT_EQ(lines.size(), 1U) << run.errors;
+    const std::string name = "ferrand: the log file " + logPath + "/./ferrand_";
+    EXPECT_EQ(lines[0].substr(0, name.size()), name);
+    EXPECT_NE(lines[0].find(std::string("_1.log ") + c.reason + ", no log will be written."), std::string::npos)
+        << lines[0];
+    if (!c.asOtherUser) {
+        EXPECT_EQ(ReadFile(logPath), "mine\n");
+    }
+}
+
+const UnwritableCase UNWRITABLE[] = {
+    {"AFile", false, "cannot be opened (Not a directory)"},
+    {"ADirectoryOfAnotherUser", true, "cannot be opened (Permission denied)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, UnwritableLogPathTest, testing::ValuesIn(UNWRITABLE),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
