@@ -100,5 +100,18 @@ TEST_F(AttachTest, RefusesAnAttachWithoutAProcessToAttachTo)
     EXPECT_EQ(client.IndexInHistory([](const Json& m) { return m.value("event", "") == "initialized"; }), -1);
 }
 
+// Stopping its own process would leave nobody to resume it: the adapter says so and goes on serving.
+TEST_F(AttachTest, RefusesToAttachToTheAdapterItself)
+{
+    auto response = client.Call("attach", {{"processId", client.Pid()}});
+    ASSERT_TRUE(response) << "the adapter no longer answers";
+    EXPECT_FALSE(response->value("success", true));
+    EXPECT_EQ(response->value("message", ""),
+        "Attach failed: process " + std::to_string(client.Pid()) + " is this debug adapter itself.");
+    auto threads = client.Call("threads");
+    EXPECT_TRUE(threads && threads->value("success", false));
+    EXPECT_EQ(client.WaitExit(), 0);
+}
+
 }  // namespace
 }  // namespace Dap::Test

@@ -3,6 +3,7 @@
 // debuggee). "disconnect" asks for it, and so does a client that goes away without
 // it; after "disconnect" the session hears of the exit before the response goes out.
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "protocol/LifecycleResponses.h"
 
 namespace Dap {
@@ -46,6 +47,7 @@ std::optional<std::string> LLDBApiDebugger::EndDebugging()
         LOGI("Disconnect from ", settings.remoteAddress);
     }
     lldb::SBDebugger::Destroy(sbDebugger);
+    ForgetDestroyedTarget();
     return std::nullopt;
 }
 
@@ -71,6 +73,17 @@ void LLDBApiDebugger::Stop()
     }
     LOGI("The session ends without disconnect: the debuggee is ended or detached.");
     EndDebugging();
+}
+
+// LLDB's target outlives its destroyed debugger but may not be used any more: a
+// later request finds no target and fails as LLDB reports for one. The listener
+// is kept from handling an event while the target changes under it.
+void LLDBApiDebugger::ForgetDestroyedTarget()
+{
+    std::unique_lock<std::mutex> quiet = eventHandler ? eventHandler->HoldEvents() : std::unique_lock<std::mutex>();
+    sbTarget = lldb::SBTarget();
+    variableReferences.Clear();
+    disassemblyManager = DisassemblyManager(sbTarget);
 }
 
 }  // namespace Dap

@@ -45,14 +45,13 @@ bool LLDBApiEventHandler::StartListener()
         errorMessage = "LLDBApiDebugger isn't initialized!";
     } else if (!debugger->sbDebugger.GetListener().IsValid()) {
         errorMessage = "SBListener of debugger is invalid!";
+    } else if (!ListenForTargetEvents()) {
+        errorMessage = "SBListener of debugger cannot listen for target events!";
     } else {
         isRunning = true;
-        // Target events are heard only from targets created after the registration, so it
-        // happens here, before "initialize" is answered and a launch can create the target.
-        lldb::SBListener listener = debugger->sbDebugger.GetListener();
-        if (InitSBListener(listener)) {
-            std::thread([this] { ListenEvent(); }).detach();
-        }
+        // A thread of an earlier run that has not yet seen its stop ends at its next check.
+        const uint64_t run = ++runs;
+        std::thread([this, run] { ListenEvent(run); }).detach();
         return true;
     }
     LOGE(errorMessage);
@@ -67,6 +66,19 @@ void LLDBApiEventHandler::StopListener()
     isRunning = false;
 }
 
+// Target events are heard only from targets created after the registration, so it
+// happens before "initialize" is answered and a launch can create the target. LLDB
+// keeps it for the listener's life and refuses to make it twice, so a later run of
+// the listener thread finds it made.
+bool LLDBApiEventHandler::ListenForTargetEvents()
+{
+    if (!listensForTargetEvents) {
+        lldb::SBListener listener = debugger->sbDebugger.GetListener();
+        listensForTargetEvents = InitSBListener(listener);
+    }
+    return listensForTargetEvents;
+}
+
 bool LLDBApiEventHandler::InitSBListener(lldb::SBListener& listener)
 {
     if (!listener.IsValid()) {
@@ -77,14 +89,14 @@ bool LLDBApiEventHandler::InitSBListener(lldb::SBListener& listener)
                ALL_TARGET_EVENTS) != 0;
 }
 
-void LLDBApiEventHandler::ListenEvent()
+void LLDBApiEventHandler::ListenEvent(uint64_t run)
 {
     LOGI("Event listener started.");
     lldb::SBListener listener = debugger->sbDebugger.GetListener();
     lldb::SBEvent event;
     lldb::SBStream description;
     while (true) {
-        if (!listener.IsValid() || !isRunning) {
+        if (!listener.IsValid() || !isRunning || run != runs) {
             LOGI("Event listener exited.");
             return;
         }
@@ -93,6 +105,7 @@ void LLDBApiEventHandler::ListenEvent()
         if (!listener.WaitForEvent(WAIT_SECONDS, event) || !event.IsValid()) {
             continue;
         }
+        std::lock_guard<std::mutex> handling(handlingMutex);
         event.GetDescription(description);
         LOGI("Description of event: ", description.GetData() != nullptr ? description.GetData() : "");
         if (lldb::SBProcess::EventIsProcessEvent(event)) {
@@ -131,7 +144,7 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
         SendContinuedEvent();
     } else if (state == lldb::eStateExited) {
         SendLastProcessOutput(lldb::SBProcess::GetProcessFromEvent(event));
-        SendExitedEvent();
+        SendExitedEvent(event);
     }
     LOGI("Process state changed event handler finished, process state changed to", NameOf(STATE_NAMES, state, "Unknown"));
 }
@@ -147,15 +160,17 @@ void LLDBApiEventHandler::SendContinuedEvent()
 }
 
 // The exit status is the debuggee's own, so a client can tell how the program ended.
-void LLDBApiEventHandler::SendExitedEvent()
+// The listener stops before the client hears of the exit: a client that answers
+// "terminated" with a new "initialize" finds it stopped and can start it again.
+void LLDBApiEventHandler::SendExitedEvent(const lldb::SBEvent& event)
 {
+    StopListener();
     debugger->debuggeeState = Debugger::DEBUGGEE_NOT_RUNNING;
     Protocol::ExitedEvent exited;
-    exited.exitCode = debugger->sbTarget.GetProcess().GetExitStatus();
+    exited.exitCode = lldb::SBProcess::GetProcessFromEvent(event).GetExitStatus();
     exited.seq = debugger->NextSeq();
     debugger->SendEvent(exited);
     SendTerminatedEvent(false);
-    StopListener();
 }
 
 void LLDBApiEventHandler::SendTerminatedEvent(bool restart)

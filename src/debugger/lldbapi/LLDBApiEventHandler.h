@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     // Starts the listener thread; false with ErrorMessage() set when it cannot.
     bool StartListener();
     void StopListener();
+    // While the returned lock is held, no event is being handled.
+    std::unique_lock<std::mutex> HoldEvents() { return std::unique_lock<std::mutex>(handlingMutex); }
     // Why the last StartListener failed; read on the message thread only.
     const std::string& ErrorMessage() const { return errorMessage; }
 
@@ -37,8 +40,10 @@ public:
     static std::string GetTextBetween(const std::string& text, const std::string& start, const std::string& end);
 
 private:
+    bool ListenForTargetEvents();
     bool InitSBListener(lldb::SBListener& listener);
-    void ListenEvent();
+    // The thread body of one run of the listener; it ends when a later run has begun.
+    void ListenEvent(uint64_t run);
     void HandleProcessEvent(const lldb::SBEvent& event);
     void HandleProcessStateChangedEvent(const lldb::SBEvent& event);
     void HandleStoppedEvent(const lldb::SBEvent& event);
@@ -50,7 +55,7 @@ private:
     void SendLastProcessOutput(const lldb::SBProcess& process);
     void SendOutputEvent(Protocol::OutputCategory category, std::string text);
     void SendContinuedEvent();
-    void SendExitedEvent();
+    void SendExitedEvent(const lldb::SBEvent& event);
     void SendTerminatedEvent(bool restart);
     void SelectStoppedThread();
     std::string GetStopDescription();
@@ -73,6 +78,9 @@ private:
     void GetModuleLoadedText(lldb::SBModule& module, std::string& text);
 
     std::atomic<bool> isRunning{false};
+    std::atomic<uint64_t> runs{0};  // runs of the listener thread started so far
+    bool listensForTargetEvents = false;  // message thread only
+    std::mutex handlingMutex;  // held by the listener thread while it handles an event
     int32_t lastThreadIndexId = -1;  // listener thread only
     std::string errorMessage;
     std::shared_ptr<LLDBApiDebugger> debugger;

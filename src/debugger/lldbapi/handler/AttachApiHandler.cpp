@@ -1,5 +1,6 @@
 #include "debugger/lldbapi/handler/AttachApiHandler.h"
 
+#include "common/CommonUtilsProcess.h"
 #include "debugger/lldbapi/handler/RemotePlatform.h"
 #include "protocol/LifecycleResponses.h"
 
@@ -63,6 +64,11 @@ LLDBApiDebugger::ResponsePtr AttachApiHandler::AttachToLocalProcess()
 {
     if (targetPid == -1) {
         return Fail<Protocol::AttachResponse>("ERROR: Target Pid is invalid!");
+    }
+    // LLDB would stop this very process, and nobody would be left to resume it.
+    if (targetPid == CommonUtils::GetCurrentPid()) {
+        return Fail<Protocol::AttachResponse>(
+            "Attach failed: process " + std::to_string(targetPid) + " is this debug adapter itself.");
     }
     std::string error;
     if (!AttachProcess(error)) {
