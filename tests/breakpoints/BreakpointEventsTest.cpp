@@ -191,6 +191,8 @@ TEST(BreakpointDescriptionTest, ClassOfADescription)
         {"2: name = 'Square', locations = 1", FUNCTION_BREAKPOINT},
         {"3: address = 0x0000000000401136, locations = 1", INSTRUCTION_BREAKPOINT},
         {"4: Exception breakpoint (catch: off throw: on) using: name = '__cxa_throw'", EXCEPTION_BREAKPOINT},
+        {"6: names = {'__cxa_throw', '__cxa_rethrow'}, locations = 2", EXCEPTION_BREAKPOINT},
+        {"7: name = '__cxa_begin_catch', locations = 1", EXCEPTION_BREAKPOINT},
         {"5: regex = 'Sq.*', locations = 1", UNKNOWN_BREAKPOINT},
         {"", UNKNOWN_BREAKPOINT},
     };

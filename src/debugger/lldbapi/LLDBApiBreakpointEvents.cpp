@@ -8,6 +8,7 @@
 #include "common/CommonUtils.h"
 #include "common/Log.h"
 #include "debugger/lldbapi/FileSpecPath.h"
+#include "debugger/lldbapi/ExceptionFunctions.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 
 namespace Dap {
@@ -107,6 +108,9 @@ BreakpointType LLDBApiEventHandler::GetBreakpointClass(const std::string& descri
     auto contains = [&description](const std::string& marker) { return description.find(marker) != std::string::npos; };
     if (contains(FILE_MARKER) && contains(LINE_MARKER)) {
         return SOURCE_BREAKPOINT;
+    }
+    if (ExceptionFunctions::NamedIn(description)) {
+        return EXCEPTION_BREAKPOINT;
     }
     if (contains(NAME_MARKER) && !contains(EXCEPTION_BREAKPOINT_TEXT)) {
         return FUNCTION_BREAKPOINT;

@@ -1,8 +1,10 @@
 #include "debugger/lldbapi/handler/SetExceptionBreakpointsApiHandler.h"
 
 #include <algorithm>
+#include <iterator>
 #include <set>
 
+#include "debugger/lldbapi/ExceptionFunctions.h"
 #include "debugger/lldbapi/handler/BreakpointRules.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
@@ -49,8 +51,12 @@ void SetExceptionBreakpointsApiHandler::CreateExceptionBreakpoints(const std::ve
 {
     lldb::SBTarget target = debugger->sbTarget;
     for (const std::string& filter : filters) {
-        lldb::SBBreakpoint breakpoint =
-            target.BreakpointCreateForException(exceptionLanguage, filter == "catch", filter == "throw");
+        const bool caught = filter == "catch";
+        const char** names = caught ? ExceptionFunctions::CATCH : ExceptionFunctions::THROW;
+        const auto count = static_cast<uint32_t>(caught ? std::size(ExceptionFunctions::CATCH)
+                                                        : std::size(ExceptionFunctions::THROW));
+        lldb::SBBreakpoint breakpoint = target.BreakpointCreateByNames(names, count, lldb::eFunctionNameTypeBase,
+            lldb::eLanguageTypeUnknown, lldb::SBFileSpecList(), lldb::SBFileSpecList());
         {
             std::lock_guard<std::mutex> lock(debugger->exceptionBreakpointMutex);
             debugger->exceptionBreakpoints.insert(breakpoint.GetID());

@@ -8,9 +8,9 @@
 
 namespace Dap {
 
-// "setExceptionBreakpoints": replaces all exception breakpoints by one LLDB exception
+// "setExceptionBreakpoints": replaces all exception breakpoints by one LLDB
 // breakpoint per requested filter, "catch" (where a C++ exception is caught) or
-// "throw" (where one is thrown).
+// "throw" (where one is thrown), made on the C++ runtime's functions by name.
 class SetExceptionBreakpointsApiHandler : public RequestApiHandlerBase {
 public:
     using RequestApiHandlerBase::RequestApiHandlerBase;
@@ -23,7 +23,6 @@ private:
     void CreateExceptionBreakpoints(const std::vector<std::string>& filters);
     ResponsePtr GenerateSetExceptionBreakpointsResponse();
 
-    lldb::LanguageType exceptionLanguage = lldb::eLanguageTypeC_plus_plus;
     std::vector<Protocol::Breakpoint> breakpoints;
 };
 
