@@ -7,8 +7,8 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
-#include "debugger/lldbapi/FileSpecPath.h"
 #include "debugger/lldbapi/ExceptionFunctions.h"
+#include "debugger/lldbapi/FileSpecPath.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 
 namespace Dap {
