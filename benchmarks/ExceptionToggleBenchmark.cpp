@@ -50,6 +50,10 @@ void BM_ToggleExceptionBreakpointsWhileRunning(benchmark::State& state)
                 state.SkipWithError(("no answer to toggle " + std::to_string(toggle)).c_str());
                 break;
             }
+            // The "breakpoint" events of the toggle are read, so the client does not search a growing backlog.
+            while (client.WaitFor([](const Json& message) { return message.value("type", "") == "event"; },
+                std::chrono::milliseconds(0))) {
+            }
         }
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         client.Call("disconnect");
