@@ -16,6 +16,7 @@
 #include "debugger/DebuggerSettings.h"
 #include "debugger/RequestArgumentsContent.h"
 #include "debugger/lldbapi/DisassemblyManager.h"
+#include "debugger/lldbapi/RunRequests.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
 #include "protocol/LifecycleResponses.h"
 
@@ -158,6 +159,7 @@ public:
     std::map<std::string, std::set<int>> sourceBreakpoints;
     std::map<int, std::string> instructionBreakpoints;
     int32_t lldbLanguage = lldb::eLanguageTypeC_plus_plus_14;
+    RunRequests runRequests;
 
 private:
     static constexpr size_t MAX_THREAD_NAME = 31;
@@ -169,6 +171,7 @@ private:
         Work work);
     template <typename Request, typename Response, typename Step>
     ResponsePtr StepThread(const RequestPtr& request, const std::string& requestClass, Step step);
+    lldb::SBError Resume(RunRequests::Request request, const RunRequests::Call& resume);
 
     void CreateCPlusPlusCategory();
     // Detaches an attached debuggee, disconnects a remote platform and destroys the LLDB

@@ -152,6 +152,7 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
 void LLDBApiEventHandler::SendContinuedEvent()
 {
     debugger->debuggeeState = Debugger::DEBUGGEE_RUNNING;
+    debugger->runRequests.OnRunning([this] { return debugger->sbTarget.GetProcess().Stop(); });
     Protocol::ContinuedEvent continued;
     continued.threadId = 0;
     continued.allThreadsContinued = true;
@@ -166,6 +167,7 @@ void LLDBApiEventHandler::SendExitedEvent(const lldb::SBEvent& event)
 {
     StopListener();
     debugger->debuggeeState = Debugger::DEBUGGEE_NOT_RUNNING;
+    debugger->runRequests.Answered(debugger->runRequests.Current());
     Protocol::ExitedEvent exited;
     exited.exitCode = lldb::SBProcess::GetProcessFromEvent(event).GetExitStatus();
     exited.seq = debugger->NextSeq();

@@ -48,7 +48,10 @@ private:
     void HandleProcessStateChangedEvent(const lldb::SBEvent& event);
     void HandleStoppedEvent(const lldb::SBEvent& event);
     // Fills the reason, description and breakpoint ids; false when the stop is not reported.
-    bool DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event, Protocol::StoppedEventBody& body);
+    bool DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event, RunRequests::Request request,
+        Protocol::StoppedEventBody& body);
+    int64_t ShownThreadId(lldb::SBProcess& process, lldb::SBThread& thread,
+        Protocol::StoppedReason reason);
     void SendStoppedEvent(Protocol::StoppedEvent& stopped);
     // Reads what LLDB holds of the debuggee's output of the category and sends it on.
     void SendProcessOutput(const lldb::SBProcess& process, Protocol::OutputCategory category);

@@ -63,6 +63,19 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Execute(const RequestPtr& request,
     return CompleteSuccessResponse(response, seq);
 }
 
+// The debuggee counts as running from the moment LLDB is asked to resume it, not only
+// once LLDB's running event has been heard: a pause sent right after the answer is
+// then not refused as a pause of a stopped debuggee. A refused resume changes nothing.
+lldb::SBError LLDBApiDebugger::Resume(RunRequests::Request request, const RunRequests::Call& resume)
+{
+    const int32_t before = debuggeeState.exchange(DEBUGGEE_RUNNING);
+    lldb::SBError error = runRequests.Resume(request, resume);
+    if (int32_t running = DEBUGGEE_RUNNING; error.Fail()) {
+        debuggeeState.compare_exchange_strong(running, before);
+    }
+    return error;
+}
+
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
 {
     return Execute<Protocol::ContinueRequest, Protocol::ContinueResponse>(request, "ContinueRequest",
@@ -78,7 +91,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
                 return lldb::SBError();
             }
             variableReferences.Clear();
-            return sbTarget.GetProcess().Continue();
+            return Resume(RunRequests::Request::RESUME, [this] { return sbTarget.GetProcess().Continue(); });
         });
 }
 
@@ -90,7 +103,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Pause(RequestPtr request)
                 refusal = "ERROR: Debuggee is already in paused state, return directly!";
                 return lldb::SBError();
             }
-            return sbTarget.GetProcess().Stop();
+            return runRequests.Pause([this] { return sbTarget.GetProcess().Stop(); });
         });
 }
 
@@ -100,7 +113,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr reque
     return Execute<Protocol::ConfigurationDoneRequest, Protocol::ConfigurationDoneResponse>(request,
         "ConfigurationDoneRequest", "Failed: ", [this](const auto&, auto&, std::string&) {
             if (settings.requestKind == DebuggerSettings::REQUEST_ATTACH) {
-                return sbTarget.GetProcess().Continue();
+                return Resume(RunRequests::Request::RESUME, [this] { return sbTarget.GetProcess().Continue(); });
             }
             lldb::SBLaunchInfo launchInfo = sbTarget.GetLaunchInfo();
             lldb::SBError error;
@@ -123,8 +136,10 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& reque
                 return error;
             }
             variableReferences.Clear();
-            step(typed, thread, error);
-            return error;
+            return Resume(RunRequests::Request::STEP, [&] {
+                step(typed, thread, error);
+                return error;
+            });
         });
 }
 
@@ -176,9 +191,10 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Threads(RequestPtr request)
             if (!process.IsValid() || debuggeeState == DEBUGGEE_RUNNING) {
                 return lldb::SBError();
             }
+            // By position: LLDB does not renumber its index ids when threads end.
             const uint32_t count = process.GetNumThreads();
-            for (uint32_t indexId = 1; indexId <= count; ++indexId) {
-                lldb::SBThread thread = process.GetThreadByIndexID(indexId);
+            for (uint32_t index = 0; index < count; ++index) {
+                lldb::SBThread thread = process.GetThreadAtIndex(index);
                 if (!thread.IsValid()) {
                     continue;
                 }

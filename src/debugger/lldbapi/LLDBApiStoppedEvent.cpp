@@ -11,6 +11,35 @@ namespace {
 
 using Protocol::StoppedReason;
 
+// A new thread's trap inside the clone call is LLDB's business, not the user's.
+bool InCloneCall(lldb::SBThread& thread)
+{
+    const char* function = thread.GetNumFrames() > 0 ? thread.GetFrameAtIndex(0).GetFunctionName() : nullptr;
+    return function != nullptr && std::string(function) == "__pthread_clone";
+}
+
+// The signals with which LLDB interrupts a running debuggee.
+bool IsInterruption(lldb::SBThread& thread)
+{
+    lldb::SBUnixSignals signals = thread.GetProcess().GetUnixSignals();
+    const auto number = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(0));
+    return number == signals.GetSignalNumberFromName("SIGSTOP") || number == signals.GetSignalNumberFromName("SIGINT");
+}
+
+// A breakpoint stop without an id of the client's: at one of LLDB's own breakpoints
+// (a step's), or at a one-shot breakpoint that LLDB deleted as it was hit.
+StoppedReason ReasonOfUnnamedBreakpoint(RunRequests::Request request)
+{
+    switch (request) {
+        case RunRequests::Request::PAUSE:
+            return StoppedReason::PAUSE;
+        case RunRequests::Request::STEP:
+            return StoppedReason::STEP;
+        default:
+            return StoppedReason::BREAKPOINT;
+    }
+}
+
 StoppedReason ReasonOfBreakpointKind(BreakpointType kind)
 {
     switch (kind) {
@@ -48,38 +77,49 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
     stopped.seq = debugger->NextSeq();
     SelectStoppedThread();
     lldb::SBThread thread = process.GetSelectedThread();
-    if (!thread.IsValid()) {
-        stopped.body.threadId = -1;
-        SendStoppedEvent(stopped);
+    const RunRequests::Request request = debugger->runRequests.Current();
+    if (thread.IsValid() && !DescribeStop(thread, event, request, stopped.body)) {
         return;
     }
-    if (!DescribeStop(thread, event, stopped.body)) {
-        return;
-    }
-    lldb::SBThread last = process.GetThreadByIndexID(static_cast<uint32_t>(lastThreadIndexId));
-    if (thread.GetStopReason() == lldb::eStopReasonSignal && last.IsValid()) {
-        stopped.body.threadId = lastThreadIndexId;
-    } else {
-        lastThreadIndexId = static_cast<int32_t>(thread.GetIndexID());
-        stopped.body.threadId = lastThreadIndexId;
-    }
+    // This stop answers what the client asked for, unless it has asked for more since.
+    debugger->runRequests.Answered(request);
+    stopped.body.threadId = thread.IsValid() ? ShownThreadId(process, thread, stopped.body.reason) : -1;
     SendStoppedEvent(stopped);
 }
 
-// A breakpoint or watchpoint stop without an id and every SIGTRAP are not reported.
-bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event,
-    Protocol::StoppedEventBody& body)
+// A pause names the thread the client was shown last while it lives; every other
+// stop names the thread that stopped, a crashing worker included.
+int64_t LLDBApiEventHandler::ShownThreadId(lldb::SBProcess& process, lldb::SBThread& thread,
+    StoppedReason reason)
 {
+    lldb::SBThread last = process.GetThreadByIndexID(static_cast<uint32_t>(lastThreadIndexId));
+    if (reason == StoppedReason::PAUSE && last.IsValid()) {
+        process.SetSelectedThread(last);
+        return lastThreadIndexId;
+    }
+    lastThreadIndexId = static_cast<int32_t>(thread.GetIndexID());
+    return lastThreadIndexId;
+}
+
+// Every stop is reported, also where LLDB's data names no breakpoint of the client's:
+// a one-shot breakpoint is deleted as it is hit, a step runs to breakpoints of LLDB's
+// own (negative ids, or 0 once deleted), and a trap may be the program's own. The one
+// stop left out is a new thread's trap inside the clone call, which is resumed.
+bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event,
+    RunRequests::Request request, Protocol::StoppedEventBody& body)
+{
+    const bool paused = request == RunRequests::Request::PAUSE;
     switch (thread.GetStopReason()) {
         case lldb::eStopReasonTrace:
         case lldb::eStopReasonPlanComplete:
-            body.reason = StoppedReason::STEP;
+            body.reason = paused ? StoppedReason::PAUSE : StoppedReason::STEP;
             return true;
         case lldb::eStopReasonBreakpoint:
         case lldb::eStopReasonWatchpoint: {
             auto id = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(0));
-            if (id == 0) {
-                return false;
+            if (id <= 0) {
+                body.reason = ReasonOfUnnamedBreakpoint(request);
+                return true;
             }
             body.reason = thread.GetStopReason() == lldb::eStopReasonWatchpoint ? StoppedReason::DATA_BREAKPOINT
                                                                                 : GetBreakpointStopReason(id);
@@ -87,15 +127,19 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
             return true;
         }
         case lldb::eStopReasonSignal:
-            body.reason = StoppedReason::EXCEPTION;
             body.description = GetSignalDescription(event);
-            return body.description != "SIGTRAP";
+            if (*body.description == "SIGTRAP" && InCloneCall(thread)) {
+                debugger->sbTarget.GetProcess().Continue();
+                return false;
+            }
+            body.reason = paused && IsInterruption(thread) ? StoppedReason::PAUSE : StoppedReason::EXCEPTION;
+            return true;
         case lldb::eStopReasonException:
             body.reason = StoppedReason::EXCEPTION;
             body.description = GetStopDescription();
             return true;
         default:
-            body.reason = StoppedReason::UNKNOWN;
+            body.reason = paused ? StoppedReason::PAUSE : StoppedReason::UNKNOWN;
             return true;
     }
 }
@@ -179,11 +223,6 @@ std::string LLDBApiEventHandler::GetSignalDescription(const lldb::SBEvent& event
     } else if (number == signals.GetSignalNumberFromName("SIGSEGV")) {
         text = "SIGSEGV: Segmentation fault.";
     } else if (number == signals.GetSignalNumberFromName("SIGTRAP")) {
-        // A new thread's trap inside the clone call is LLDB's business, not the user's.
-        const char* function = thread.GetNumFrames() > 0 ? thread.GetFrameAtIndex(0).GetFunctionName() : nullptr;
-        if (function != nullptr && std::string(function) == "__pthread_clone" && process.IsValid()) {
-            process.Continue();
-        }
         text = "SIGTRAP";
     } else {
         const char* name = signals.GetSignalAsCString(number);

@@ -88,6 +88,12 @@ protected:
         const uint32_t seq = request->seq;
         const std::string command = request->command;
         LLDBApiDebugger::ResponsePtr response = debugger->requestHandlers.at(command)(std::move(request));
+        // No listener runs here: a resume has returned with the debuggee stopped
+        // again, which the listener would report.
+        if (debugger->debuggeeState == Debugger::DEBUGGEE_RUNNING &&
+            debugger->sbTarget.GetProcess().GetState() == lldb::eStateStopped) {
+            debugger->debuggeeState = Debugger::DEBUGGEE_STOPPED;
+        }
         auto* typed = dynamic_cast<Response*>(response.get());
         EXPECT_NE(typed, nullptr) << command;
         if (typed == nullptr) {

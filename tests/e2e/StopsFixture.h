@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "e2e/SessionFixture.h"
+#include "support/SourceMarkers.h"
+
+namespace Dap::Test {
+
+// The built ferrand debugging the stops debuggee in one of its modes.
+class StopsFixture : public SessionFixture {
+protected:
+    void SetUp() override { StartAdapter(); }
+
+    static int LineOf(const std::string& marker) { return LineOfMarker(DEBUGGEE_STOPS_SOURCE, "STOP " + marker); }
+
+    // initialize, launch in the mode, source breakpoints at the markers, then configurationDone.
+    void Start(const std::string& mode, const std::vector<std::string>& markers = {},
+        const Json& functionBreakpoints = Json::array())
+    {
+        ASSERT_TRUE(Initialize().value("success", false));
+        Ok("launch", {{"program", DEBUGGEE_STOPS}, {"args", {mode}}});
+        Json lines = Json::array();
+        for (const std::string& marker : markers) {
+            lines.push_back({{"line", LineOf(marker)}});
+        }
+        Ok("setBreakpoints", {{"source", {{"path", DEBUGGEE_STOPS_SOURCE}}}, {"breakpoints", lines}});
+        Ok("setFunctionBreakpoints", {{"breakpoints", functionBreakpoints}});
+        Ok("configurationDone");
+    }
+
+    std::optional<Json> Ok(const std::string& command, const Json& arguments = nullptr)
+    {
+        auto response = client.Call(command, arguments);
+        EXPECT_TRUE(response && response->value("success", false))
+            << command << ": " << (response ? response->dump() : "no response");
+        return response;
+    }
+
+    // The body of the next stopped event; an empty object when none came.
+    Json StopBody()
+    {
+        auto stopped = NextStop();
+        EXPECT_TRUE(stopped) << "no stopped event";
+        return stopped ? (*stopped)["body"] : Json::object();
+    }
+
+    // The innermost frame of the thread: its function name and line.
+    std::pair<std::string, int> TopFrame(int threadId)
+    {
+        auto trace = Ok("stackTrace", {{"threadId", threadId}, {"startFrame", 0}, {"levels", 1}});
+        if (!trace || (*trace)["body"]["stackFrames"].empty()) {
+            return {"", 0};
+        }
+        const Json& frame = (*trace)["body"]["stackFrames"][0];
+        return {frame.value("name", ""), frame.value("line", 0)};
+    }
+
+    // Ids that LLDB keeps for itself are negative and never shown to a client.
+    static void ExpectNoInternalIds(const Json& body)
+    {
+        for (const Json& id : body.value("hitBreakpointIds", Json::array())) {
+            EXPECT_GT(id.get<int64_t>(), 0) << body.dump();
+        }
+    }
+};
+
+}  // namespace Dap::Test
