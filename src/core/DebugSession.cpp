@@ -14,6 +14,8 @@ namespace Dap {
 namespace {
 
 constexpr auto IDLE_WAIT = std::chrono::milliseconds(5);
+// How long the message thread may answer nothing after the client has ended its input.
+constexpr auto STUCK_WAIT = std::chrono::seconds(10);
 
 // Sessions are numbered 1, 2, ..., 2147483646, 0, 1, ... in the order they are made.
 int32_t NextSessionId()
@@ -115,6 +117,7 @@ void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
         std::unique_ptr<Protocol::ProtocolMessage> message = session->messageBuffer.Pop();
         if (message) {
             session->Dispatch(std::move(message));
+            ++session->messagesHandled;
             continue;
         }
         if (inputEnded && !session->messageBuffer.MayHoldFrame()) {
@@ -235,7 +238,28 @@ bool DebugSession::OnChannelInputEnd(const int& channelId)
     LOGI("DebugSession channel ", channelId, " input ended");
     inputEnded = true;
     wakeCondition.notify_all();
+    std::thread(CloseWhenStuck, shared_from_this()).detach();
     return true;
+}
+
+// A request that never finishes must not keep the program alive once the client has
+// gone: while the message thread goes on answering it is left to end by itself, but
+// when it has answered nothing for a while the channel is closed as if nothing were
+// left to answer.
+void DebugSession::CloseWhenStuck(std::shared_ptr<DebugSession> session)
+{
+    uint64_t handled = session->messagesHandled;
+    std::unique_lock<std::mutex> lock(session->exitMutex);
+    while (!session->exitCondition.wait_for(lock, STUCK_WAIT, [&session] { return session->messageThreadEnded; })) {
+        if (session->messagesHandled == handled) {
+            lock.unlock();
+            LOGE("DebugSession session ", session->sessionId, ": a request is still running after the end of input, "
+                "the channel is closed");
+            session->channel->CloseSoon();
+            return;
+        }
+        handled = session->messagesHandled;
+    }
 }
 
 void DebugSession::OnChannelClose(const int& channelId)

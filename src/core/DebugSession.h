@@ -63,6 +63,7 @@ public:
 
 private:
     static void OnMessageBuffer(std::shared_ptr<DebugSession> session);
+    static void CloseWhenStuck(std::shared_ptr<DebugSession> session);
     void Dispatch(std::unique_ptr<Protocol::ProtocolMessage> message);
     void SendText(std::optional<std::string> message, const std::string& kind);
     std::shared_ptr<SessionHandler> LiveSessionHandler();
@@ -82,6 +83,8 @@ private:
     std::mutex exitMutex;
     std::condition_variable exitCondition;
     bool messageThreadEnded = true;
+    // Messages the message thread has handled, for telling a slow request from a stuck one.
+    std::atomic<uint64_t> messagesHandled{0};
     std::atomic<bool> hasStopped{false};
     const int stopWaitMs = 3000;
 };

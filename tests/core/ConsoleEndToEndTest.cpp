@@ -248,6 +248,26 @@ TEST(ConsoleEndToEndTest, OnlyFramesReachTheClientWhateverLLDBsScriptsWrite)
     EXPECT_TRUE(WIFEXITED(*status));
 }
 
+// A request that never finishes (here a console command that sleeps for an hour) must
+// not keep the program alive once the client has gone away.
+TEST(ConsoleEndToEndTest, EndsWhenTheClientLeavesDuringARequestThatNeverEnds)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path());
+    adapter.Write(Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+                      {"arguments", {{"adapterID", "ferrand-test"}}}}) +
+        Frame({{"seq", 2}, {"type", "request"}, {"command", "debugInConsole"},
+            {"arguments", {{"debugCommand", "script import time; time.sleep(3600)"}}}}));
+    std::optional<json> frame;
+    while ((frame = adapter.ReadFrame()) && (*frame)["type"] != "response") {
+    }
+    ASSERT_TRUE(frame) << "no response to initialize";
+    adapter.CloseInput();
+    std::optional<int> status = adapter.WaitForExit();
+    ASSERT_TRUE(status) << "ferrand did not end after its client left";
+    EXPECT_TRUE(WIFEXITED(*status));
+}
+
 struct EndOfInputCase {
     const char* name;
     int threadsRequests;  // after "initialize"

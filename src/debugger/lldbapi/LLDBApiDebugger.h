@@ -2,6 +2,7 @@
 
 #include <lldb/API/LLDB.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -180,7 +181,10 @@ private:
     void ForgetDestroyedTarget();
 
     // Held while a request runs, so that the session's end never tears LLDB down under it.
-    std::mutex requestMutex;
+    // The end waits a while for a running request, not for ever: one that never finishes
+    // must not keep the program alive after its client has gone.
+    std::timed_mutex requestMutex;
+    static constexpr std::chrono::seconds REQUEST_END_WAIT{5};
 
     bool AddInternalTypeSummaries();
     static bool AddCharTypeSummaries(lldb::SBTypeCategory category);

@@ -67,7 +67,11 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
 // running, untraced, after the program ends, nor left stopped at breakpoints it would trap on.
 void LLDBApiDebugger::Stop()
 {
-    std::lock_guard<std::mutex> lock(requestMutex);
+    std::unique_lock<std::timed_mutex> lock(requestMutex, REQUEST_END_WAIT);
+    if (!lock.owns_lock()) {
+        LOGE("A request is still running at the end of the session: the debuggee is left as it is.");
+        return;
+    }
     if (!sbDebugger.IsValid() || !IsAlive(sbTarget.GetProcess())) {
         return;
     }

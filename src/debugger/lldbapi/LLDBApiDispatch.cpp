@@ -77,7 +77,7 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
         return -1;
     }
     LOGI("request = ", request->command, ", seq = ", request->seq);
-    std::lock_guard<std::mutex> lock(requestMutex);
+    std::lock_guard<std::timed_mutex> lock(requestMutex);
     if (requestHandlers.count(request->command) == 0) {
         LOGE("command not supportted: ", request->command);
         return -1;
