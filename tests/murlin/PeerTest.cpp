@@ -8,25 +8,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "ConnectChecks.h"
 #include "LocalSocket.h"
 #include "TestSupport.h"
 
 using murlin_test::AsAnotherUser;
-using murlin_test::CapturedOutput;
 using murlin_test::ChildProcess;
-using murlin_test::OpenDescriptorCount;
+using murlin_test::ExpectConnectRefused;
 using murlin_test::RemoveAtEnd;
 using murlin_test::StartListenerAsAnotherUser;
 using murlin_test::UniqueName;
 using murlin_test::WhyNoOtherUser;
-using Lines = std::vector<std::string>;
 
 namespace {
-
-std::string Prefix(const std::string& text)
-{
-    return "[Previewer engine]" + text;
-}
 
 // A listening socket of this process's user on `path`.
 class OwnListener {
@@ -65,26 +59,6 @@ void Symlink(const std::string& target, const std::string& link, bool byAnotherU
     ASSERT_EQ(ln.Wait(), 0) << ln.Output();
 }
 
-// Connects as the Java side does and expects exactly the lines and result of a
-// connect to nobody, with no descriptor left open.
-void ExpectRefused(const std::string& name)
-{
-    std::string path = "/tmp/" + name + "_commandPipe";
-    LocalSocket client;
-    CapturedOutput out;
-    int before = OpenDescriptorCount();
-    EXPECT_FALSE(client.ConnectToServer(name, LocalSocket::OpenMode::READ_WRITE, LocalSocket::TransMode::TRANS_BYTE));
-    EXPECT_EQ(OpenDescriptorCount(), before);
-    Lines lines = out.Finish();
-    ASSERT_EQ(lines.size(), 6U);
-    EXPECT_EQ(lines[0], Prefix("socketFile== " + path));
-    EXPECT_EQ(lines[1], Prefix("sun_path== " + path));
-    EXPECT_EQ(lines[2].rfind(Prefix("socketHandle== "), 0), 0U);
-    EXPECT_EQ(lines[3], lines[2]);
-    EXPECT_EQ(lines[4], Prefix("connect socket failed == -1"));
-    EXPECT_EQ(lines[5], Prefix("connect socket failed"));
-}
-
 class PeerTest : public testing::Test {
 protected:
     void SetUp() override
@@ -104,14 +78,14 @@ protected:
 TEST_F(PeerTest, ListenerOfAnotherUserIsRefused)
 {
     ChildProcess listener = StartListenerAsAnotherUser(path);
-    ExpectRefused(name);
+    ExpectConnectRefused(name);
 }
 
 TEST_F(PeerTest, ListenerOfAnotherUserBehindAFileOfThisUserIsRefusedWithNothingSent)
 {
     ChildProcess listener = StartListenerAsAnotherUser(path);
     ASSERT_EQ(chown(path.c_str(), geteuid(), getegid()), 0);
-    ExpectRefused(name);
+    ExpectConnectRefused(name);
     // The refused connection ended without a byte.
     EXPECT_EQ(listener.Wait(), 0);
     EXPECT_EQ(listener.Output(), "listening\nreceived 0\n");
@@ -137,7 +111,7 @@ TEST_F(PeerTest, SymlinkIsFollowedOnlyWhenThisUserMadeIt)
             EXPECT_TRUE(client.ConnectToServer(name, LocalSocket::OpenMode::READ_WRITE,
                                                LocalSocket::TransMode::TRANS_BYTE));
         } else {
-            ExpectRefused(name);
+            ExpectConnectRefused(name);
         }
         EXPECT_EQ(own.HasConnection(), row.connects);
     }

@@ -9,11 +9,14 @@
 #include <unistd.h>
 
 #include "LocalSocket.h"
+#include "ConnectChecks.h"
 #include "ServerSocket.h"
 #include "TestSupport.h"
 
 using murlin_test::CapturedOutput;
+using murlin_test::ExpectConnectRefused;
 using murlin_test::OpenDescriptorCount;
+using murlin_test::Prefix;
 using murlin_test::RemoveAtEnd;
 using murlin_test::UniqueName;
 using Lines = std::vector<std::string>;
@@ -26,11 +29,6 @@ constexpr auto kServerOpenMode = ServerSocket::OpenMode::READ_WRITE;
 constexpr auto kServerTransMode = ServerSocket::TransMode::TRANS_BYTE;
 constexpr int kId = 3;
 constexpr unsigned long kTooLarge = 1UL << 32;
-
-std::string Prefix(const std::string& text)
-{
-    return "[Previewer engine]" + text;
-}
 
 bool IsOpen(int fd)
 {
@@ -68,21 +66,7 @@ TEST(SocketNameTest, PipeNamesAreUnderTmp)
 
 TEST(LocalSocketTest, ConnectToNobodyLogsTheFailureAndLeavesNoDescriptor)
 {
-    std::string name = UniqueName();
-    std::string path = "/tmp/" + name + "_commandPipe";
-    LocalSocket client;
-    CapturedOutput out;
-    int before = OpenDescriptorCount();
-    EXPECT_FALSE(client.ConnectToServer(name, kOpenMode, kTransMode));
-    EXPECT_EQ(OpenDescriptorCount(), before);
-    Lines lines = out.Finish();
-    ASSERT_EQ(lines.size(), 6U);
-    EXPECT_EQ(lines[0], Prefix("socketFile== " + path));
-    EXPECT_EQ(lines[1], Prefix("sun_path== " + path));
-    EXPECT_EQ(lines[2].rfind(Prefix("socketHandle== "), 0), 0U);
-    EXPECT_EQ(lines[3], lines[2]);
-    EXPECT_EQ(lines[4], Prefix("connect socket failed == -1"));
-    EXPECT_EQ(lines[5], Prefix("connect socket failed"));
+    ExpectConnectRefused(UniqueName());
 }
 
 TEST(LocalSocketTest, NameTooLongForASocketPathIsRefused)
