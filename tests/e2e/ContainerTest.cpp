@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/SessionFixture.h"
-#include "support/SourceMarkers.h"
+#include "e2e/CallerFrameSession.h"
 
 namespace Dap::Test {
 namespace {
@@ -29,52 +28,13 @@ std::string ElementText(const std::string& deque, int index, int block)
         std::to_string(block) + "))";
 }
 
-class ContainerSession : public SessionFixture {
+class ContainerSession : public CallerFrameSession {
 protected:
-    // Launches program, stops in Show and keeps the caller's frame and its Locals reference.
+    // Launches program and stops in Show, whose caller holds the containers.
     void StopInShow(const Build& build, const Json& launchExtras = Json::object())
     {
-        StartAdapter();
-        ASSERT_TRUE(Initialize().value("success", false));
-        Json launch = {{"program", build.program}, {"cwd", dir.Path()}};
-        launch.update(launchExtras);
-        Body("launch", launch);
-        const Json line = Json::array({{{"line", LineOfMarker(DEBUGGEE_CONTAINERS_SOURCE, "BREAK containers")}}});
-        Body("setBreakpoints", {{"source", {{"path", DEBUGGEE_CONTAINERS_SOURCE}}}, {"breakpoints", line}});
-        Body("configurationDone", nullptr);
-        auto stopped = NextStop();
-        ASSERT_TRUE(stopped);
-        const int thread = (*stopped)["body"].value("threadId", 0);
-        Json frames = Body("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 2}})["stackFrames"];
-        ASSERT_EQ(frames.size(), 2U);
-        ASSERT_EQ(frames[1].value("name", ""), "Inspect(int)");
-        callerFrame = frames[1].value("id", int64_t{0});
-        locals = Body("scopes", {{"frameId", callerFrame}})["scopes"][0].value("variablesReference", int64_t{0});
-    }
-
-    Json Body(const std::string& command, const Json& arguments)
-    {
-        auto response = client.Call(command, arguments);
-        EXPECT_TRUE(response && response->value("success", false))
-            << command << ": " << (response ? response->dump() : "none");
-        return response && response->contains("body") ? (*response)["body"] : Json();
-    }
-
-    Json Children(int64_t reference, int start = 0, int count = 0)
-    {
-        return Body("variables", {{"variablesReference", reference}, {"start", start}, {"count", count}})["variables"];
-    }
-
-    // A child of the reference by name; a test failure when there is none.
-    Json Child(int64_t reference, const std::string& name)
-    {
-        for (const Json& variable : Children(reference)) {
-            if (variable.value("name", "") == name) {
-                return variable;
-            }
-        }
-        ADD_FAILURE() << "no child " << name;
-        return Json::object();
+        StopAtMarker(build.program, DEBUGGEE_CONTAINERS_SOURCE, "BREAK containers", launchExtras);
+        EXPECT_EQ(callerName, "Inspect(int)");
     }
 
     Json Evaluate(const std::string& expression)
@@ -90,9 +50,6 @@ protected:
         }
         return values;
     }
-
-    int64_t callerFrame = 0;
-    int64_t locals = 0;
 };
 
 // What a local shows: its value text and its children as name=value.
@@ -132,7 +89,7 @@ TEST_P(ContainerTest, LocalsShowSizesAndElementsInOrder)
 }
 
 // Children of the adapter's reading carry expressions on the deque's members as
-// evaluate names; LLDB's own children are named by index.
+// evaluate names; LLDB's own children are named through the member that points at them.
 TEST_P(ContainerTest, EvaluateAnswersTheSizeAndElementsEvaluateByTheirNames)
 {
     const Build& build = GetParam().build;
@@ -142,11 +99,11 @@ TEST_P(ContainerTest, EvaluateAnswersTheSizeAndElementsEvaluateByTheirNames)
     EXPECT_EQ(front.value("namedVariables", 0), 5);
     const Json second = Children(front.value("variablesReference", int64_t{0}))[1];
     EXPECT_EQ(second.value("value", ""), "0");
-    const std::string name = build.readByAdapter ? ElementText("front", 1, 1024) : "front[1]";
-    EXPECT_EQ(second.value("evaluateName", ""), name);
+    const std::string name = second.value("evaluateName", "");
     if (build.readByAdapter) {
-        EXPECT_EQ(Evaluate(name).value("result", ""), "0");
+        EXPECT_EQ(name, ElementText("front", 1, 1024));
     }
+    EXPECT_EQ(Evaluate(name).value("result", ""), "0");
     EXPECT_EQ(Evaluate("empty").value("result", ""), "size=0");
     EXPECT_EQ(Evaluate("empty").value("variablesReference", 0), 0);
 }

@@ -73,6 +73,13 @@ std::string VariableReferenceStore::GetExpressionPath(int64_t id) const
     return found != expressionPaths.end() ? found->second : std::string();
 }
 
+std::optional<std::string> VariableReferenceStore::FindExpressionPath(int64_t id) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = expressionPaths.find(id);
+    return found != expressionPaths.end() ? std::optional<std::string>(found->second) : std::nullopt;
+}
+
 void VariableReferenceStore::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -46,6 +47,8 @@ public:
     void SetExpressionPath(int64_t id, const std::string& path);
     // "" when the id has no path.
     std::string GetExpressionPath(int64_t id) const;
+    // Nothing when the id has no path: no expression names what it stands for.
+    std::optional<std::string> FindExpressionPath(int64_t id) const;
     // The id generator is not reset, so keys asked for again get new ids.
     void Clear();
 

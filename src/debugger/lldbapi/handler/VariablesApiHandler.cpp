@@ -98,8 +98,9 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken
     }
     const Protocol::VariablesArguments& args = variables->arguments;
     variablesReference = args.variablesReference;
-    parentPath = debugger->variableReferences.GetExpressionPath(variablesReference);
     const ReferenceRecord record = debugger->variableReferences.FindReference(variablesReference);
+    parentPath = record.kind == CHILDREN ? debugger->variableReferences.FindExpressionPath(variablesReference) : "";
+    childPaths.emplace(record.Value(), parentPath);
     switch (record.kind) {
         case LOCALS:
             return GenerateVariablesResponse(GetLocals(record.Frame()));
@@ -161,20 +162,16 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value,
     }
     ValueDescription(value, debugger).GetValueDescription(variable.value);
     variable.memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
-    std::string path = parentPath;
-    const char* typeName = value.GetTypeName();
-    // A base-class part of an object shares the object's path.
-    if (typeName == nullptr || variable.name != typeName) {
-        const bool member = !path.empty() && !variable.name.empty() && variable.name.front() != '[';
-        path += (member ? "." : "") + variable.name;
-        variable.evaluateName = path;
-    }
+    const ChildPath path = childPaths->Find(value, variable.name);
+    variable.evaluateName = path.evaluateName;
     if (const uint32_t children = value.GetNumChildren(); children != 0) {
         variable.variablesReference = debugger->variableReferences.GetChildReferenceId(variablesReference, key);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
         counted = children;
         debugger->variableReferences.SetReference(variable.variablesReference, CHILDREN, value);
-        debugger->variableReferences.SetExpressionPath(variable.variablesReference, path);
+        if (path.childrenPath) {
+            debugger->variableReferences.SetExpressionPath(variable.variablesReference, *path.childrenPath);
+        }
     }
     if (IsFunctionPointer(value.GetType())) {
         const char* address = value.GetValue();
@@ -188,8 +185,9 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value,
 Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue value, const std::string& key)
 {
     Protocol::Variable variable = CreatePlainVariable(value, key);
-    const std::string path = variable.evaluateName.value_or(parentPath);
-    const int32_t size = STLManualParser(lldb::SBFrame(), value, path, debugger->settings.noVisualSTL).GetNumChildren();
+    const std::optional<std::string> path = childPaths->Find(value, variable.name).childrenPath;
+    const int32_t size =
+        STLManualParser(lldb::SBFrame(), value, path.value_or(""), debugger->settings.noVisualSTL).GetNumChildren();
     if (size < 0) {
         return variable;
     }
@@ -203,7 +201,9 @@ Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue va
     VariableReferenceStore& store = debugger->variableReferences;
     if (variable.variablesReference == 0) {
         variable.variablesReference = store.GetChildReferenceId(variablesReference, key);
-        store.SetExpressionPath(variable.variablesReference, path);
+        if (path) {
+            store.SetExpressionPath(variable.variablesReference, *path);
+        }
     }
     store.SetReference(variable.variablesReference, CHILDREN, value);
     variable.namedVariables = size;
@@ -295,7 +295,7 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
 std::optional<VariablesApiHandler::Listing> VariablesApiHandler::GetContainerChildren(lldb::SBValue value,
     int64_t start, int64_t count)
 {
-    STLManualParser parser(lldb::SBFrame(), value, parentPath, debugger->settings.noVisualSTL);
+    STLManualParser parser(lldb::SBFrame(), value, parentPath.value_or(""), debugger->settings.noVisualSTL);
     const int64_t total = parser.GetNumChildren();
     if (total < 0) {
         return std::nullopt;
@@ -313,7 +313,8 @@ std::optional<VariablesApiHandler::Listing> VariablesApiHandler::GetContainerChi
 }
 
 // Integer elements are read from memory a run at a time, any other element is
-// described on its own.
+// described on its own. The element texts name the elements only where the
+// container itself is named.
 void VariablesApiHandler::AppendElements(const STLManualParser::ElementRun& run, Variables& variables)
 {
     const auto count = static_cast<uint32_t>(run.texts.size());
@@ -324,8 +325,11 @@ void VariablesApiHandler::AppendElements(const STLManualParser::ElementRun& run,
         Protocol::Variable variable =
             read ? std::move((*read)[at]) : CreateVariable(element, NameOf(element));
         variable.name = "[" + std::to_string(run.first + at) + "]";
-        variable.evaluateName = run.texts[at];
-        if (variable.variablesReference != 0) {
+        variable.evaluateName.reset();
+        if (parentPath) {
+            variable.evaluateName = run.texts[at];
+        }
+        if (parentPath && variable.variablesReference != 0) {
             debugger->variableReferences.SetExpressionPath(variable.variablesReference, run.texts[at]);
         }
         variables.push_back(std::move(variable));

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "debugger/lldbapi/ChildPaths.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
 #include "protocol/InspectionRecords.h"
@@ -42,8 +43,10 @@ private:
     void AppendElements(const STLManualParser::ElementRun& run, Variables& variables);
 
     int64_t variablesReference = 0;
-    // The expression path of what variablesReference names, the prefix of its children's paths.
-    std::string parentPath;
+    // The expression path of what variablesReference names, the prefix of its
+    // children's paths; nothing when no expression names it.
+    std::optional<std::string> parentPath;
+    std::optional<ChildPathFinder> childPaths;
 };
 
 }  // namespace Dap

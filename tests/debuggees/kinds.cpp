@@ -1,0 +1,109 @@
+// Debuggee of the evaluate-name tests, built with libc++ and with libstdc++: one
+// value of each kind a client expands, with a few elements each. The associative
+// containers are filled through operator[] where they have one, so that the
+// program holds the code that inserts a missing key. The tests stop in Show, so
+// that the values live in its caller's frame, and find the line by the marker
+// comment.
+#include <array>
+#include <cstdio>
+#include <deque>
+#include <forward_list>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <queue>
+#include <set>
+#include <stack>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+struct Point {
+    int x;
+    int y;
+};
+
+struct Base {
+    int id;
+};
+
+struct Shape : Base {
+    Point origin;
+    int* weight;
+    Point* corner;
+    int sides[3];
+};
+
+int Show(int total)
+{
+    return total;  // BREAK kinds
+}
+
+int Inspect()
+{
+    std::map<int, std::string> names;
+    names[1] = "one";
+    names[2] = "two";
+    names[5] = "five";
+    std::map<std::string, int> counts;
+    counts["a"] = 1;
+    counts["b"] = 2;
+    std::multimap<int, int> pairs = {{1, 10}, {1, 11}, {2, 20}};
+    std::set<int> ordered = {30, 10, 20};
+    std::multiset<int> repeated = {1, 1, 2};
+    std::set<std::string> words = {"b", "a"};
+    std::unordered_map<int, std::string> hashed;
+    hashed[7] = "seven";
+    hashed[8] = "eight";
+    std::unordered_set<int> bag = {4, 5};
+    std::unordered_multimap<int, int> hashedPairs = {{1, 2}, {1, 3}};
+    std::map<int, std::vector<int>> lists;
+    lists[1] = {1, 2};
+    std::vector<std::map<int, int>> maps(1);
+    maps[0][3] = 4;
+    std::vector<int> numbers = {1, 2, 3};
+    std::vector<Point> points = {{1, 2}, {3, 4}};
+    std::deque<int> queueLike = {7, 8};
+    std::array<int, 3> fixed = {1, 2, 3};
+    std::list<int> linked = {1, 2};
+    std::forward_list<int> single = {3, 4};
+    std::queue<int> waiting;
+    waiting.push(1);
+    std::stack<int> pile;
+    pile.push(2);
+    std::pair<int, std::string> couple = {1, "x"};
+    std::tuple<int, char> triple = {1, 'a'};
+    std::optional<int> maybe = 4;
+    std::unique_ptr<Point> owned(new Point{5, 6});
+    std::shared_ptr<int> sharedCount = std::make_shared<int>(6);
+    std::string text = "dock";
+    int weight = 9;
+    Point corner = {7, 8};
+    Shape shape;
+    shape.id = 1;
+    shape.origin = {2, 3};
+    shape.weight = &weight;
+    shape.corner = &corner;
+    shape.sides[0] = 3;
+    shape.sides[1] = 4;
+    shape.sides[2] = 5;
+    Shape* shapePointer = &shape;
+    const std::map<int, std::string>& namesRef = names;
+    int grid[2][2] = {{1, 2}, {3, 4}};
+    const int total = Show(static_cast<int>(names.size() + counts.size() + pairs.size() + ordered.size() +
+        repeated.size() + words.size() + hashed.size() + bag.size() + hashedPairs.size() + lists.size() +
+        maps.size() + numbers[0] + points.size() + queueLike.size() + fixed[0] + waiting.size() + pile.size() +
+        couple.first + std::get<0>(triple) + *maybe + owned->x + *sharedCount + text.size() +
+        shapePointer->id + namesRef.size() + grid[1][1]));
+    std::printf("%d %d %d\n", total, static_cast<int>(linked.size()), single.front());
+    return total;
+}
+
+int main()
+{
+    return Inspect() > 0 ? 0 : 1;
+}
