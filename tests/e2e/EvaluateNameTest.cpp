@@ -3,29 +3,14 @@
 // for watches, hovers and "copy as expression": each must evaluate to the value
 // shown, and looking at the values must not change the program (a map's operator[]
 // inserts the key it is asked for).
-#include <ostream>
 #include <string>
 #include <vector>
 
 #include "e2e/CallerFrameSession.h"
+#include "support/DebuggeeBuild.h"
 
 namespace Dap::Test {
 namespace {
-
-struct Build {
-    const char* name;
-    const char* program;
-};
-
-void PrintTo(const Build& build, std::ostream* out)
-{
-    *out << build.name;
-}
-
-const Build BUILDS[] = {
-    {"libcxx", DEBUGGEE_KINDS_LIBCXX},
-    {"libstdcxx", DEBUGGEE_KINDS_LIBSTDCXX},
-};
 
 // Locals, their children and so on down to this depth: the deepest values of the
 // debuggee (a member of what a member pointer points to) lie three levels down.
@@ -33,7 +18,7 @@ constexpr int MAX_DEPTH = 3;
 // The debuggee's values get more evaluate names than this in both builds.
 constexpr size_t MIN_NAMED = 60;
 
-class EvaluateNameTest : public CallerFrameSession, public testing::WithParamInterface<Build> {
+class EvaluateNameTest : public CallerFrameSession, public testing::WithParamInterface<DebuggeeBuild> {
 protected:
     void SetUp() override { StopAtMarker(GetParam().program, DEBUGGEE_KINDS_SOURCE, "BREAK kinds"); }
 
@@ -128,8 +113,8 @@ TEST_P(EvaluateNameTest, OnlyChildrenThatAnExpressionReadsAreNamed)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Builds, EvaluateNameTest, testing::ValuesIn(BUILDS),
-    [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Builds, EvaluateNameTest,
+    testing::ValuesIn(BothLibraries(DEBUGGEE_KINDS_LIBCXX, DEBUGGEE_KINDS_LIBSTDCXX)), BuildName);
 
 }  // namespace
 }  // namespace Dap::Test

@@ -208,7 +208,10 @@ ChildPath ChildPathFinder::Find(lldb::SBValue child, const std::string& name)
     if (!parentPath) {
         return {};
     }
-    if (parent.IsValid() && parent.IsSynthetic()) {
+    if (!formatterChildren) {
+        formatterChildren = parent.IsValid() && parent.IsSynthetic();
+    }
+    if (*formatterChildren) {
         std::optional<std::string> held = FindHeld(child, name);
         return {held, held};
     }

@@ -49,6 +49,8 @@ private:
 
     lldb::SBValue parent;
     std::optional<std::string> parentPath;
+    // Whether a formatter makes the parent's children: asked once, not per child.
+    std::optional<bool> formatterChildren;
     // Set once the indexed children were searched for: the member that holds them, or
     // nothing when none does.
     std::optional<std::optional<Holder>> holder;

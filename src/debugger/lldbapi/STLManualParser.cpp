@@ -5,6 +5,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/RawMembers.h"
 
 namespace Dap {
 namespace {
@@ -51,24 +52,6 @@ private:
     lldb::SBTypeCategory category;
     bool leaveEnabled;
 };
-
-lldb::SBValue Member(lldb::SBValue value, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        value = value.GetChildMemberWithName(name);
-    }
-    return value;
-}
-
-std::optional<uint64_t> Unsigned(lldb::SBValue value)
-{
-    lldb::SBError error;
-    const uint64_t number = value.GetValueAsUnsigned(error, 0);
-    if (!value.IsValid() || error.Fail()) {
-        return std::nullopt;
-    }
-    return number;
-}
 
 // Element index of the deque named deque: its slot counts from the start of the
 // first block in use, which moves with every push_front and pop_front.
@@ -248,11 +231,11 @@ std::optional<STLManualParser::DequeLayout> STLManualParser::ReadLayout()
 // or one not constructed yet is refused instead of read as garbage.
 std::optional<STLManualParser::DequeLayout> STLManualParser::ReadDeque(lldb::SBValue deque)
 {
-    lldb::SBValue mapBegin = Member(deque, {"__map_", "__begin_"});
-    const std::optional<uint64_t> size = Unsigned(Member(deque, {"__size_", "__value_"}));
-    const std::optional<uint64_t> start = Unsigned(deque.GetChildMemberWithName("__start_"));
-    const std::optional<uint64_t> begin = Unsigned(mapBegin);
-    const std::optional<uint64_t> end = Unsigned(Member(deque, {"__map_", "__end_"}));
+    lldb::SBValue mapBegin = RawMember(deque, {"__map_", "__begin_"});
+    const std::optional<uint64_t> size = RawUnsigned(RawMember(deque, {"__size_", "__value_"}));
+    const std::optional<uint64_t> start = RawUnsigned(deque.GetChildMemberWithName("__start_"));
+    const std::optional<uint64_t> begin = RawUnsigned(mapBegin);
+    const std::optional<uint64_t> end = RawUnsigned(RawMember(deque, {"__map_", "__end_"}));
     DequeLayout layout;
     layout.element = mapBegin.GetType().GetPointeeType().GetPointeeType();
     layout.elementSize = layout.element.GetByteSize();

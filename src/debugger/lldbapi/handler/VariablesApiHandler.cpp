@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "common/CommonUtils.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
 #include "debugger/lldbapi/STLManualParser.h"
+#include "debugger/lldbapi/TreeChildren.h"
 #include "debugger/lldbapi/ValueDescription.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
@@ -165,19 +167,44 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value,
     const ChildPath path = childPaths->Find(value, variable.name);
     variable.evaluateName = path.evaluateName;
     if (const uint32_t children = value.GetNumChildren(); children != 0) {
-        variable.variablesReference = debugger->variableReferences.GetChildReferenceId(variablesReference, key);
+        variable.variablesReference = KeepChildReference(value, key, path);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
         counted = children;
-        debugger->variableReferences.SetReference(variable.variablesReference, CHILDREN, value);
-        if (path.childrenPath) {
-            debugger->variableReferences.SetExpressionPath(variable.variablesReference, *path.childrenPath);
-        }
     }
     if (IsFunctionPointer(value.GetType())) {
         const char* address = value.GetValue();
         variable.memoryReference = address != nullptr ? address : "";
     }
     return variable;
+}
+
+// A child shown like its sibling: the pattern's fields with the child's own name,
+// address, evaluate name and child reference.
+Protocol::Variable VariablesApiHandler::CreateSiblingVariable(const Protocol::Variable& pattern, lldb::SBValue value,
+    const std::string& name, lldb::addr_t address)
+{
+    Protocol::Variable variable = pattern;
+    variable.name = name;
+    variable.memoryAddress = CommonUtils::ToHexString(address, ADDRESS_DIGITS, false);
+    const ChildPath path = childPaths->Find(value, variable.name);
+    variable.evaluateName = path.evaluateName;
+    if (pattern.variablesReference != 0) {
+        variable.variablesReference = KeepChildReference(value, variable.name, path);
+    }
+    return variable;
+}
+
+// The reference of a listed child with children of its own, drawn for its key under
+// the listed reference, with the value and the path of its children behind it.
+int64_t VariablesApiHandler::KeepChildReference(lldb::SBValue value, const std::string& key, const ChildPath& path)
+{
+    VariableReferenceStore& store = debugger->variableReferences;
+    const int64_t reference = store.GetChildReferenceId(variablesReference, key);
+    store.SetReference(reference, CHILDREN, value);
+    if (path.childrenPath) {
+        store.SetExpressionPath(reference, *path.childrenPath);
+    }
+    return reference;
 }
 
 // A deque, queue or stack shows its element count, its elements being its children;
@@ -275,8 +302,17 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
         return Variables();
     }
     const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
-    if (auto read = ReadContiguousChildren(value, static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
-            static_cast<uint32_t>(range.end), makeVariable)) {
+    const MakeSiblingVariable makeSibling = [this](const Protocol::Variable& pattern, lldb::SBValue child,
+                                                   const std::string& name, lldb::addr_t address) {
+        return CreateSiblingVariable(pattern, child, name, address);
+    };
+    const auto [all, from, to] = std::tuple(static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
+        static_cast<uint32_t>(range.end));
+    std::optional<Variables> read = ReadTreeChildren(value, all, from, to, makeVariable, makeSibling);
+    if (!read) {
+        read = ReadContiguousChildren(value, all, from, to, makeVariable);
+    }
+    if (read) {
         return std::move(*read);
     }
     Variables variables;

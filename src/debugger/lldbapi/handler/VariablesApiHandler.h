@@ -32,6 +32,9 @@ private:
     // key: what the value's reference is drawn for under the listed reference.
     Protocol::Variable CreateVariable(lldb::SBValue value, const std::string& key);
     Protocol::Variable CreatePlainVariable(lldb::SBValue value, const std::string& key);
+    Protocol::Variable CreateSiblingVariable(const Protocol::Variable& pattern, lldb::SBValue value,
+        const std::string& name, lldb::addr_t address);
+    int64_t KeepChildReference(lldb::SBValue value, const std::string& key, const ChildPath& path);
     Protocol::Variable CreateContainerVariable(lldb::SBValue value, const std::string& key);
     Variables GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list, lldb::ValueType filter);
     Variables GetLocals(lldb::SBFrame frame);

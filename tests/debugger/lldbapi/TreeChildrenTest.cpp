@@ -1,0 +1,149 @@
+// Children of maps, multimaps, sets and multisets read from their trees, on libc++
+// and libstdc++: each element and each of its members is shown as LLDB shows its own
+// child, and trees that do not check out, values that are no trees and containers
+// shown without formatters are left to LLDB.
+#include "common/CommonUtilsNumber.h"
+#include "debugger/lldbapi/InspectionFixture.h"
+#include "debugger/lldbapi/TreeChildren.h"
+#include "debugger/lldbapi/ValueDescription.h"
+#include "support/DebuggeeBuild.h"
+
+namespace Dap::Test {
+namespace {
+
+constexpr size_t CALLER_FRAME = 1;
+constexpr int ADDRESS_DIGITS = 16;
+
+class TreeChildrenTest : public InspectionFixture, public testing::WithParamInterface<DebuggeeBuild> {
+protected:
+    std::string StopMarker() const override { return "BREAK trees"; }
+    const char* Program() const override { return GetParam().program; }
+    const char* Source() const override { return DEBUGGEE_TREES_SOURCE; }
+
+    // What is reached by names from the Locals of the frame that holds the containers.
+    Protocol::Variable CallerLocal(const std::vector<std::string>& path)
+    {
+        Protocol::Variable variable;
+        variable.variablesReference = ScopeReference("Locals", CALLER_FRAME);
+        for (const std::string& step : path) {
+            auto listed = Variables(variable.variablesReference);
+            const Protocol::Variable* found = Find(listed->variables, step);
+            EXPECT_NE(found, nullptr) << step;
+            variable = found != nullptr ? *found : Protocol::Variable{};
+        }
+        return variable;
+    }
+
+    lldb::SBValue ValueOf(const Protocol::Variable& variable)
+    {
+        return debugger->variableReferences.FindReference(variable.variablesReference).Value();
+    }
+
+    // The variable shows what LLDB shows for its own child.
+    void ExpectShownAsLLDBShows(const Protocol::Variable& shown, lldb::SBValue child)
+    {
+        SCOPED_TRACE(shown.name);
+        std::string value;
+        ValueDescription(child, debugger).GetValueDescription(value);
+        EXPECT_EQ(shown.name, child.GetName());
+        EXPECT_EQ(shown.value, value);
+        EXPECT_EQ(shown.type.value_or(""), child.GetDisplayTypeName());
+        EXPECT_EQ(shown.memoryAddress, CommonUtils::ToHexString(child.GetLoadAddress(), ADDRESS_DIGITS, false));
+        EXPECT_EQ(shown.namedVariables.value_or(0) + shown.indexedVariables.value_or(0), child.GetNumChildren());
+        EXPECT_EQ(shown.variablesReference != 0, child.GetNumChildren() != 0);
+    }
+
+    // What the reader makes of all children of a container, with stand-in makers.
+    static std::optional<std::vector<Protocol::Variable>> ReadAll(lldb::SBValue container)
+    {
+        const MakeVariable named = [](lldb::SBValue child) {
+            Protocol::Variable variable;
+            variable.name = child.GetName() != nullptr ? child.GetName() : "";
+            return variable;
+        };
+        const MakeSiblingVariable sibling = [](const Protocol::Variable& pattern, lldb::SBValue, const std::string& name,
+                                                lldb::addr_t) {
+            Protocol::Variable variable = pattern;
+            variable.name = name;
+            return variable;
+        };
+        const uint32_t total = container.GetNumChildren();
+        return ReadTreeChildren(container, total, 0, total, named, sibling);
+    }
+};
+
+TEST_P(TreeChildrenTest, ElementsAndTheirMembersAreShownAsLLDBShowsItsOwnChildren)
+{
+    const std::vector<std::vector<std::string>> paths = {{"squares"}, {"tags"}, {"primes"}, {"dice"}, {"words"},
+        {"points"}, {"lists"}, {"single"}, {"squaresRef"}, {"squaresPointer"}, {"holder", "inner"}, {"sets", "[0]"}};
+    for (const std::vector<std::string>& path : paths) {
+        SCOPED_TRACE(path.back());
+        const Protocol::Variable container = CallerLocal(path);
+        lldb::SBValue value = ValueOf(container);
+        ASSERT_TRUE(ReadAll(value)) << "the tree is not read";
+        const std::vector<Protocol::Variable> elements = Variables(container.variablesReference)->variables;
+        ASSERT_EQ(elements.size(), value.GetNumChildren());
+        for (size_t index = 0; index < elements.size(); ++index) {
+            lldb::SBValue element = value.GetChildAtIndex(static_cast<uint32_t>(index));
+            ExpectShownAsLLDBShows(elements[index], element);
+            if (elements[index].variablesReference == 0) {
+                continue;
+            }
+            const std::vector<Protocol::Variable> members = Variables(elements[index].variablesReference)->variables;
+            ASSERT_EQ(members.size(), element.GetNumChildren());
+            for (size_t member = 0; member < members.size(); ++member) {
+                ExpectShownAsLLDBShows(members[member], element.GetChildAtIndex(static_cast<uint32_t>(member)));
+            }
+        }
+    }
+}
+
+// A first-node pointer that names another node than the one below the root's left
+// links: the header does not check out, and LLDB lists the children.
+TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutIsLeftToLLDB)
+{
+    const Protocol::Variable squares = CallerLocal({"squares"});
+    lldb::SBValue value = ValueOf(squares);
+    lldb::SBValue raw = value.GetNonSyntheticValue();
+    lldb::SBValue first = raw.GetValueForExpressionPath("._M_t._M_impl._M_header._M_left");
+    if (!first.IsValid()) {
+        first = raw.GetValueForExpressionPath(".__tree_.__begin_node_");
+    }
+    lldb::SBValue root = raw.GetValueForExpressionPath("._M_t._M_impl._M_header._M_parent");
+    if (!root.IsValid()) {
+        root = raw.GetValueForExpressionPath(".__tree_.__pair1_.__value_.__left_");
+    }
+    ASSERT_TRUE(first.IsValid() && root.IsValid());
+    const uint64_t kept = first.GetValueAsUnsigned();
+    const uint64_t rootNode = root.GetValueAsUnsigned();
+    lldb::SBProcess process = debugger->sbTarget.GetProcess();
+    lldb::SBError error;
+    ASSERT_EQ(process.WriteMemory(first.GetLoadAddress(), &rootNode, sizeof(rootNode), error), sizeof(rootNode));
+    value = ValueOf(CallerLocal({"squares"}));
+    EXPECT_FALSE(ReadAll(value));
+    EXPECT_TRUE(Variables(squares.variablesReference)->success);
+    ASSERT_EQ(process.WriteMemory(first.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));
+    EXPECT_TRUE(ReadAll(ValueOf(CallerLocal({"squares"}))));
+}
+
+// Without the C++ formatters a map's children are its raw members; a vector and an
+// empty set hold no tree to read.
+TEST_P(TreeChildrenTest, ValuesWithoutATreeOfElementsAreLeftToLLDB)
+{
+    EXPECT_FALSE(ReadAll(ValueOf(CallerLocal({"sets"}))));
+    lldb::SBValue empty = debugger->sbTarget.GetProcess().GetSelectedThread().GetFrameAtIndex(CALLER_FRAME)
+                              .FindVariable("none");
+    EXPECT_FALSE(ReadAll(empty));
+    lldb::SBValue squares = ValueOf(CallerLocal({"squares"}));
+    lldb::SBTypeCategory category = debugger->sbDebugger.GetCategory(lldb::eLanguageTypeC_plus_plus_14);
+    category.SetEnabled(false);
+    EXPECT_FALSE(ReadAll(squares));
+    category.SetEnabled(true);
+    EXPECT_TRUE(ReadAll(squares));
+}
+
+INSTANTIATE_TEST_SUITE_P(Builds, TreeChildrenTest,
+    testing::ValuesIn(BothLibraries(DEBUGGEE_TREES_LIBCXX, DEBUGGEE_TREES_LIBSTDCXX)), BuildName);
+
+}  // namespace
+}  // namespace Dap::Test
