@@ -1,9 +1,10 @@
 // Debuggee of the evaluate-name tests, built with libc++ and with libstdc++: one
-// value of each kind a client expands, with a few elements each. The associative
-// containers are filled through operator[] where they have one, so that the
-// program holds the code that inserts a missing key. The tests stop in Show, so
-// that the values live in its caller's frame, and find the line by the marker
-// comment.
+// value of each kind a client expands, with a few elements each, among locals,
+// static locals and globals, and a local that an inner one of the same name hides.
+// The associative containers are filled through operator[] where they have one, so
+// that the program holds the code that inserts a missing key. The tests stop in
+// Show, so that the values live in its caller's frame, and find the line by the
+// marker comment.
 #include <array>
 #include <cstdio>
 #include <deque>
@@ -37,6 +38,11 @@ struct Shape : Base {
     Point* corner;
     int sides[3];
 };
+
+// A global and static locals of the kinds a client expands, for the Globals and
+// Statics scopes.
+Shape placed = {{4}, {5, 6}, nullptr, nullptr, {7, 8, 9}};
+std::map<int, int> tallies = {{1, 2}};
 
 int Show(int total)
 {
@@ -94,11 +100,20 @@ int Inspect()
     Shape* shapePointer = &shape;
     const std::map<int, std::string>& namesRef = names;
     int grid[2][2] = {{1, 2}, {3, 4}};
-    const int total = Show(static_cast<int>(names.size() + counts.size() + pairs.size() + ordered.size() +
-        repeated.size() + words.size() + hashed.size() + bag.size() + hashedPairs.size() + lists.size() +
-        maps.size() + numbers[0] + points.size() + queueLike.size() + fixed[0] + waiting.size() + pile.size() +
-        couple.first + std::get<0>(triple) + *maybe + owned->x + *sharedCount + text.size() +
-        shapePointer->id + namesRef.size() + grid[1][1]));
+    static std::set<int> seen = {9, 8};
+    static Point origin = {0, 1};
+    Point hidden = {1, 1};
+    int total = hidden.x;
+    {
+        // Hides the outer one: a name in this block reaches only this one.
+        const Point hidden = {2, 2};
+        total = Show(static_cast<int>(names.size() + counts.size() + pairs.size() + ordered.size() +
+            repeated.size() + words.size() + hashed.size() + bag.size() + hashedPairs.size() + lists.size() +
+            maps.size() + numbers[0] + points.size() + queueLike.size() + fixed[0] + waiting.size() + pile.size() +
+            couple.first + std::get<0>(triple) + *maybe + owned->x + *sharedCount + text.size() +
+            shapePointer->id + namesRef.size() + grid[1][1] + placed.id + tallies.size() + seen.size() + origin.y +
+            hidden.y));
+    }
     std::printf("%d %d %d\n", total, static_cast<int>(linked.size()), single.front());
     return total;
 }

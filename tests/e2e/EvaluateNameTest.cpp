@@ -1,5 +1,5 @@
 // The evaluate names that the built adapter hands out for a debuggee with one value
-// of each kind, built with libc++ and with libstdc++. A client evaluates these names
+// of each kind, in every scope, built with libc++ and with libstdc++. A client evaluates these names
 // for watches, hovers and "copy as expression": each must evaluate to the value
 // shown, and looking at the values must not change the program (a map's operator[]
 // inserts the key it is asked for).
@@ -12,46 +12,80 @@
 namespace Dap::Test {
 namespace {
 
-// Locals, their children and so on down to this depth: the deepest values of the
-// debuggee (a member of what a member pointer points to) lie three levels down.
-constexpr int MAX_DEPTH = 3;
+// The walk goes this deep at most; the debuggee's deepest values (the characters of
+// a string's raw members inside a pair) lie seven levels below a scope, and the walk
+// checks that it reached the bottom.
+constexpr int MAX_DEPTH = 10;
 // The debuggee's values get more evaluate names than this in both builds.
-constexpr size_t MIN_NAMED = 60;
+constexpr size_t MIN_NAMED = 90;
 
 class EvaluateNameTest : public CallerFrameSession, public testing::WithParamInterface<DebuggeeBuild> {
 protected:
-    void SetUp() override { StopAtMarker(GetParam().program, DEBUGGEE_KINDS_SOURCE, "BREAK kinds"); }
+    // A listed value and the value of what it was listed under.
+    struct Seen {
+        Json variable;
+        std::string parentValue;
+    };
 
-    // The variables under reference and, depth levels down, theirs.
-    void Walk(int64_t reference, int depth, std::vector<Json>& seen)
+    void SetUp() override
+    {
+        StopAtMarker(GetParam().program, DEBUGGEE_KINDS_SOURCE, "BREAK kinds", {{"showStaticGlobalVars", true}});
+    }
+
+    // The variables under reference and, depth levels down, theirs; a value with
+    // children below the last level is counted in deeper.
+    void Walk(int64_t reference, const std::string& parentValue, int depth, std::vector<Seen>& seen)
     {
         for (const Json& variable : Children(reference)) {
-            seen.push_back(variable);
+            seen.push_back({variable, parentValue});
             const int64_t inner = variable.value("variablesReference", int64_t{0});
-            if (inner != 0 && depth > 0) {
-                Walk(inner, depth - 1, seen);
+            if (inner != 0 && depth == 0) {
+                ++deeper;
+            } else if (inner != 0) {
+                Walk(inner, variable.value("value", ""), depth - 1, seen);
             }
         }
     }
 
-    // Every local as name=value, so a container shows its size.
-    std::vector<std::string> LocalValues()
+    // Everything listed in the caller's scopes; the registers only where asked for.
+    std::vector<Seen> WalkScopes(bool registers)
+    {
+        std::vector<Seen> seen;
+        const Json scopes = Body("scopes", {{"frameId", callerFrame}})["scopes"];
+        for (const Json& scope : scopes) {
+            if (registers || scope.value("name", "") != "Registers") {
+                Walk(scope.value("variablesReference", int64_t{0}), "", MAX_DEPTH, seen);
+            }
+        }
+        return seen;
+    }
+
+    // Every variable below the scopes as name=value, so that every container, however
+    // deep, shows its size. Registers are left out: evaluating an expression may use them.
+    std::vector<std::string> AllValues()
     {
         std::vector<std::string> values;
-        for (const Json& local : Children(locals)) {
-            values.push_back(local.value("name", "") + "=" + local.value("value", ""));
+        for (const Seen& each : WalkScopes(false)) {
+            values.push_back(each.variable.value("name", "") + "=" + each.variable.value("value", ""));
         }
         return values;
     }
+
+    // The children of a null pointer (a raw member of a short string, a member of a
+    // struct) are named as those of any pointer: they cannot be read when listed nor
+    // when evaluated.
+    static bool BehindNull(const std::string& parentValue) { return parentValue == "0x0000000000000000"; }
+
+    size_t deeper = 0;
 };
 
 TEST_P(EvaluateNameTest, EveryEvaluateNameEvaluatesToItsValueAndChangesNothing)
 {
-    const std::vector<std::string> before = LocalValues();
-    std::vector<Json> seen;
-    Walk(locals, MAX_DEPTH, seen);
+    const std::vector<std::string> before = AllValues();
+    const std::vector<Seen> seen = WalkScopes(true);
+    EXPECT_EQ(deeper, 0U) << "values lie deeper than the walk goes";
     size_t named = 0;
-    for (const Json& variable : seen) {
+    for (const auto& [variable, parentValue] : seen) {
         if (!variable.contains("evaluateName")) {
             continue;
         }
@@ -59,11 +93,15 @@ TEST_P(EvaluateNameTest, EveryEvaluateNameEvaluatesToItsValueAndChangesNothing)
         const std::string name = variable.value("evaluateName", "");
         SCOPED_TRACE(name);
         const Json evaluated = EvaluateResponse(name);
+        if (BehindNull(parentValue)) {
+            EXPECT_FALSE(evaluated.value("success", true)) << evaluated.dump();
+            continue;
+        }
         EXPECT_TRUE(evaluated.value("success", false)) << evaluated.dump();
         EXPECT_EQ(evaluated.value("body", Json::object()).value("result", ""), variable.value("value", ""));
     }
     EXPECT_GE(named, MIN_NAMED);
-    EXPECT_EQ(LocalValues(), before);
+    EXPECT_EQ(AllValues(), before);
 }
 
 // The elements of associative containers, and all below them, have no evaluate name,
@@ -104,13 +142,39 @@ TEST_P(EvaluateNameTest, OnlyChildrenThatAnExpressionReadsAreNamed)
             EXPECT_TRUE(row.unordered && libstdcxx);
             continue;
         }
-        std::vector<Json> below;
-        Walk(reference, row.named ? 0 : MAX_DEPTH, below);
+        std::vector<Seen> below;
+        Walk(reference, "", row.named ? 0 : MAX_DEPTH, below);
         ASSERT_FALSE(below.empty());
-        for (const Json& variable : below) {
-            EXPECT_EQ(variable.contains("evaluateName"), row.named) << variable.dump();
+        for (const Seen& each : below) {
+            EXPECT_EQ(each.variable.contains("evaluateName"), row.named) << each.variable.dump();
         }
     }
+}
+
+// Of two locals of one name, the name reaches the inner one only (x=2): the outer one
+// (x=1) and its members have no evaluate name. (LLDB does not list the inner one of
+// the libstdc++ build, which GCC compiles: its block ends before the return address.)
+TEST_P(EvaluateNameTest, AHiddenLocalIsNotNamedByTheNameOfTheOneThatHidesIt)
+{
+    size_t outer = 0;
+    for (const Json& local : Children(locals)) {
+        if (local.value("name", "") != "hidden") {
+            continue;
+        }
+        std::vector<std::string> names = {local.value("evaluateName", "-")};
+        std::string x;
+        for (const Json& member : Children(local.value("variablesReference", int64_t{0}))) {
+            names.push_back(member.value("evaluateName", "-"));
+            x = member.value("name", "") == "x" ? member.value("value", "") : x;
+        }
+        const bool inner = x == "2";
+        outer += inner ? 0 : 1;
+        SCOPED_TRACE("x=" + x);
+        const std::vector<std::string> named = {"hidden", "hidden.x", "hidden.y"};
+        const std::vector<std::string> unnamed = {"-", "-", "-"};
+        EXPECT_EQ(names, inner ? named : unnamed);
+    }
+    EXPECT_EQ(outer, 1U);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EvaluateNameTest,

@@ -196,16 +196,43 @@ private:
     std::optional<uint64_t> index;
 };
 
+bool SameDeclaration(lldb::SBValue one, lldb::SBValue other)
+{
+    lldb::SBDeclaration first = one.GetDeclaration();
+    lldb::SBDeclaration second = other.GetDeclaration();
+    return first.IsValid() && second.IsValid() && first.GetFileSpec() == second.GetFileSpec() &&
+        first.GetLine() == second.GetLine() && first.GetColumn() == second.GetColumn();
+}
+
+// Whether an expression in frame that names the variable of a scope by its name
+// reaches that variable: a local that an inner one of the same name hides is
+// reached by none, and so are globals that share their name (instances of a
+// variable template are listed without their template arguments).
+bool NameReaches(lldb::SBFrame frame, lldb::SBValue variable, const std::string& name)
+{
+    lldb::SBValue local = frame.FindVariable(name.c_str());
+    if (local.IsValid() && !SameDeclaration(local, variable)) {
+        return false;
+    }
+    const lldb::ValueType kind = variable.GetValueType();
+    if (kind != lldb::eValueTypeVariableGlobal && kind != lldb::eValueTypeVariableStatic) {
+        return true;
+    }
+    const std::string global = name.starts_with("::") ? name.substr(2) : name;
+    constexpr uint32_t SECOND = 2;
+    return frame.GetThread().GetProcess().GetTarget().FindGlobalVariables(global.c_str(), SECOND).GetSize() < SECOND;
+}
+
 }  // namespace
 
-ChildPathFinder::ChildPathFinder(lldb::SBValue parent, std::optional<std::string> parentPath)
-    : parent(std::move(parent)), parentPath(std::move(parentPath))
+ChildPathFinder::ChildPathFinder(lldb::SBValue parent, std::optional<std::string> parentPath, lldb::SBFrame frame)
+    : parent(std::move(parent)), parentPath(std::move(parentPath)), frame(std::move(frame))
 {
 }
 
 ChildPath ChildPathFinder::Find(lldb::SBValue child, const std::string& name)
 {
-    if (!parentPath) {
+    if (!parentPath || (!parent.IsValid() && !NameReaches(frame, child, name))) {
         return {};
     }
     if (!formatterChildren) {

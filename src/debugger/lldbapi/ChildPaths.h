@@ -19,7 +19,9 @@ struct ChildPath {
 // Names the children of one listed parent. A client evaluates an evaluate name for a
 // watch, a hover or "copy as expression", so a child gets one only where an
 // expression names exactly that child and evaluating it reads and does nothing else.
-// Members, array elements and pointees are named with their parent's operator. A
+// A variable of a scope is named by its name unless the name reaches another one (an
+// outer local that an inner one hides, one of several globals of one name). Members,
+// array elements and pointees are named with their parent's operator. A
 // child that a formatter makes (an element of a container, the pointer of a smart
 // pointer) is named through the raw member that holds it, at the same address or at
 // its index behind a pointer or in an array; without such a member it has no name:
@@ -27,9 +29,9 @@ struct ChildPath {
 // operator[]), may not exist in the program, or would name another element.
 class ChildPathFinder {
 public:
-    // parent is invalid for the variables of a scope; parentPath is nothing when no
-    // expression names the parent.
-    ChildPathFinder(lldb::SBValue parent, std::optional<std::string> parentPath);
+    // parent is invalid for the variables of a scope, whose frame is then given;
+    // parentPath is nothing when no expression names the parent.
+    ChildPathFinder(lldb::SBValue parent, std::optional<std::string> parentPath, lldb::SBFrame frame = {});
 
     ChildPath Find(lldb::SBValue child, const std::string& name);
 
@@ -49,6 +51,7 @@ private:
 
     lldb::SBValue parent;
     std::optional<std::string> parentPath;
+    lldb::SBFrame frame;
     // Whether a formatter makes the parent's children: asked once, not per child.
     std::optional<bool> formatterChildren;
     // Set once the indexed children were searched for: the member that holds them, or

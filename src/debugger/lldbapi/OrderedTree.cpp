@@ -30,6 +30,23 @@ uint64_t LinkBytesOf(lldb::SBValue links)
     return end;
 }
 
+// Whether a red-black tree whose left and right spines from the root hold these
+// many nodes can hold size nodes. Every way down from the root passes as many black
+// nodes, at most as many as the shorter spine holds, and the tree is full down to
+// that many levels; no way down is more than twice as long, give or take a red
+// root. A count beyond these bounds is no count of this tree.
+bool SizeFitsSpines(uint64_t size, int leftSpine, int rightSpine)
+{
+    constexpr int BITS = 64;
+    const int shortest = std::min(leftSpine, rightSpine);
+    const int longest = std::max(leftSpine, rightSpine);
+    const int fullLevels = longest / 2;
+    const int mostLevels = 2 * shortest + 1;
+    const bool enoughNodes = fullLevels >= BITS || size >= (uint64_t{1} << fullLevels) - 1;
+    const bool fewEnoughNodes = mostLevels >= BITS || size <= (uint64_t{1} << mostLevels) - 1;
+    return enoughNodes && fewEnoughNodes;
+}
+
 }  // namespace
 
 // What a tree's header says, as one library keeps it, and the names of a node's links.
@@ -124,13 +141,14 @@ bool OrderedTree::CheckLinks(const Header& header)
     right = places[1] - base;
     parent = places[2] - base;
     linkBytes = LinkBytesOf(links);
-    const std::optional<lldb::addr_t> lowest = Extreme(header.root, left);
-    const std::optional<lldb::addr_t> highest = Extreme(header.root, right);
-    if (Link(header.root, parent) != end || lowest != leftmost || !highest ||
-        (header.rightmost && *header.rightmost != *highest)) {
+    const std::optional<Spine> lowest = Descend(header.root, left);
+    const std::optional<Spine> highest = Descend(header.root, right);
+    if (Link(header.root, parent) != end || !lowest || lowest->last != leftmost || !highest ||
+        (header.rightmost && *header.rightmost != highest->last) ||
+        !SizeFitsSpines(size, lowest->nodes, highest->nodes)) {
         return false;
     }
-    rightmost = *highest;
+    rightmost = highest->last;
     return true;
 }
 
@@ -139,17 +157,24 @@ std::optional<lldb::addr_t> OrderedTree::Link(lldb::addr_t node, uint64_t offset
     return node == 0 ? std::nullopt : memory.Pointer(node + offset);
 }
 
-// The last node reached from node by one kind of link.
-std::optional<lldb::addr_t> OrderedTree::Extreme(lldb::addr_t node, uint64_t offset)
+// The way down from node by one kind of link: its last node and how many it passes.
+std::optional<OrderedTree::Spine> OrderedTree::Descend(lldb::addr_t node, uint64_t offset)
 {
-    for (int depth = 0; depth < MAX_HEIGHT; ++depth) {
+    for (int nodes = 1; nodes <= MAX_HEIGHT; ++nodes) {
         const std::optional<lldb::addr_t> next = Link(node, offset);
         if (!next || *next == 0) {
-            return next ? std::optional<lldb::addr_t>(node) : std::nullopt;
+            return next ? std::optional<Spine>(Spine{node, nodes}) : std::nullopt;
         }
         node = *next;
     }
     return std::nullopt;
+}
+
+// The last node reached from node by one kind of link.
+std::optional<lldb::addr_t> OrderedTree::Extreme(lldb::addr_t node, uint64_t offset)
+{
+    const std::optional<Spine> spine = Descend(node, offset);
+    return spine ? std::optional<lldb::addr_t>(spine->last) : std::nullopt;
 }
 
 // The next node in order (or the previous one): the extreme of the subtree on that

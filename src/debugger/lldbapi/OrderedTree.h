@@ -14,7 +14,9 @@ namespace Dap {
 // memory, as libstdc++ and libc++ lay it out: a header that names the root and the
 // first node (and in libstdc++ the last), and nodes that start with their left,
 // right and parent links. Made only when the header's members agree with each other
-// and with the tree below the root.
+// and with the tree below the root: the root's parent is the header, the first and
+// last nodes end the root's left and right spines, and the count fits the spines'
+// lengths.
 class OrderedTree {
 public:
     // Nothing when value (or what it points or refers to) holds no such tree, or the
@@ -34,6 +36,10 @@ public:
 
 private:
     struct Header;
+    struct Spine {
+        lldb::addr_t last = 0;
+        int nodes = 0;
+    };
 
     static std::optional<Header> LibstdcxxHeader(lldb::SBValue raw);
     static std::optional<Header> LibcxxHeader(lldb::SBValue raw);
@@ -45,6 +51,7 @@ private:
 
     bool CheckLinks(const Header& header);
     std::optional<lldb::addr_t> Link(lldb::addr_t node, uint64_t offset);
+    std::optional<Spine> Descend(lldb::addr_t node, uint64_t offset);
     std::optional<lldb::addr_t> Extreme(lldb::addr_t node, uint64_t offset);
     std::optional<lldb::addr_t> Step(lldb::addr_t node, bool forward);
 

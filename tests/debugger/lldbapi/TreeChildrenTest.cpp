@@ -2,6 +2,9 @@
 // and libstdc++: each element and each of its members is shown as LLDB shows its own
 // child, and trees that do not check out, values that are no trees and containers
 // shown without formatters are left to LLDB.
+#include <algorithm>
+#include <limits>
+
 #include "common/CommonUtilsNumber.h"
 #include "debugger/lldbapi/InspectionFixture.h"
 #include "debugger/lldbapi/TreeChildren.h"
@@ -53,8 +56,10 @@ protected:
         EXPECT_EQ(shown.variablesReference != 0, child.GetNumChildren() != 0);
     }
 
-    // What the reader makes of all children of a container, with stand-in makers.
-    static std::optional<std::vector<Protocol::Variable>> ReadAll(lldb::SBValue container)
+    // What the reader makes of the first count children of a container (all by
+    // default), with stand-in makers.
+    static std::optional<std::vector<Protocol::Variable>> ReadAll(lldb::SBValue container,
+        uint32_t count = std::numeric_limits<uint32_t>::max())
     {
         const MakeVariable named = [](lldb::SBValue child) {
             Protocol::Variable variable;
@@ -68,7 +73,7 @@ protected:
             return variable;
         };
         const uint32_t total = container.GetNumChildren();
-        return ReadTreeChildren(container, total, 0, total, named, sibling);
+        return ReadTreeChildren(container, total, 0, std::min(total, count), named, sibling);
     }
 };
 
@@ -98,32 +103,62 @@ TEST_P(TreeChildrenTest, ElementsAndTheirMembersAreShownAsLLDBShowsItsOwnChildre
     }
 }
 
-// A first-node pointer that names another node than the one below the root's left
-// links: the header does not check out, and LLDB lists the children.
+// A header member whose value is replaced in the debuggee's memory: where it lies in
+// each library's layout, and what it is set to.
+struct Corruption {
+    const char* what;
+    const char* libstdcxx;
+    const char* libcxx;
+    // The new value is the root node's address, or else this number.
+    bool root;
+    uint64_t number = 0;
+};
+
+// Trees whose header does not agree with their nodes: the first or last node is the
+// root, the root's parent is the root itself, the count is more than a tree of these
+// spines can hold. Their children are listed as LLDB lists them, and once the member
+// is restored the tree is read again. (libc++ keeps no last node.)
 TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutIsLeftToLLDB)
 {
-    const Protocol::Variable squares = CallerLocal({"squares"});
-    lldb::SBValue value = ValueOf(squares);
-    lldb::SBValue raw = value.GetNonSyntheticValue();
-    lldb::SBValue first = raw.GetValueForExpressionPath("._M_t._M_impl._M_header._M_left");
-    if (!first.IsValid()) {
-        first = raw.GetValueForExpressionPath(".__tree_.__begin_node_");
-    }
-    lldb::SBValue root = raw.GetValueForExpressionPath("._M_t._M_impl._M_header._M_parent");
-    if (!root.IsValid()) {
-        root = raw.GetValueForExpressionPath(".__tree_.__pair1_.__value_.__left_");
-    }
-    ASSERT_TRUE(first.IsValid() && root.IsValid());
-    const uint64_t kept = first.GetValueAsUnsigned();
-    const uint64_t rootNode = root.GetValueAsUnsigned();
+    const char* const root[] = {"._M_t._M_impl._M_header._M_parent", ".__tree_.__pair1_.__value_.__left_"};
+    const Corruption corruptions[] = {
+        {"first node", "._M_t._M_impl._M_header._M_left", ".__tree_.__begin_node_", true},
+        {"last node", "._M_t._M_impl._M_header._M_right", nullptr, true},
+        {"root's parent", "._M_t._M_impl._M_header._M_parent->_M_parent",
+            ".__tree_.__pair1_.__value_.__left_->__parent_", true},
+        {"count", "._M_t._M_impl._M_node_count", ".__tree_.__pair3_.__value_", false, uint64_t{1} << 20},
+    };
+    constexpr uint32_t LISTED = 4;
+    const bool libstdcxx = std::string(GetParam().name) == "libstdcxx";
     lldb::SBProcess process = debugger->sbTarget.GetProcess();
-    lldb::SBError error;
-    ASSERT_EQ(process.WriteMemory(first.GetLoadAddress(), &rootNode, sizeof(rootNode), error), sizeof(rootNode));
-    value = ValueOf(CallerLocal({"squares"}));
-    EXPECT_FALSE(ReadAll(value));
-    EXPECT_TRUE(Variables(squares.variablesReference)->success);
-    ASSERT_EQ(process.WriteMemory(first.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));
-    EXPECT_TRUE(ReadAll(ValueOf(CallerLocal({"squares"}))));
+    for (const Corruption& corruption : corruptions) {
+        const char* path = libstdcxx ? corruption.libstdcxx : corruption.libcxx;
+        if (path == nullptr) {
+            continue;
+        }
+        SCOPED_TRACE(corruption.what);
+        const Protocol::Variable squares = CallerLocal({"squares"});
+        lldb::SBValue raw = ValueOf(squares).GetNonSyntheticValue();
+        lldb::SBValue member = raw.GetValueForExpressionPath(path);
+        const uint64_t rootNode = raw.GetValueForExpressionPath(root[libstdcxx ? 0 : 1]).GetValueAsUnsigned();
+        ASSERT_TRUE(member.IsValid() && member.GetByteSize() == sizeof(uint64_t) && rootNode != 0);
+        const uint64_t kept = member.GetValueAsUnsigned();
+        const uint64_t written = corruption.root ? rootNode : corruption.number;
+        lldb::SBError error;
+        ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &written, sizeof(written), error), sizeof(written));
+
+        lldb::SBValue value = ValueOf(CallerLocal({"squares"}));
+        EXPECT_FALSE(ReadAll(value, LISTED));
+        auto listed = Variables(squares.variablesReference, 0, LISTED);
+        EXPECT_TRUE(listed->success);
+        EXPECT_EQ(listed->variables.size(), LISTED);
+        for (uint32_t index = 0; index < listed->variables.size(); ++index) {
+            ExpectShownAsLLDBShows(listed->variables[index], value.GetChildAtIndex(index));
+        }
+
+        ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));
+        EXPECT_TRUE(ReadAll(ValueOf(CallerLocal({"squares"}))));
+    }
 }
 
 // Without the C++ formatters a map's children are its raw members; a vector and an

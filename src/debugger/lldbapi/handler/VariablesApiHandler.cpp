@@ -49,6 +49,17 @@ std::string NameOf(lldb::SBValue value)
     return name != nullptr ? name : "";
 }
 
+// The path that the children of a listed reference are named from: a child's own,
+// or "" for the variables of a scope, named by their names. Registers get none:
+// the program has no variable "rax", and "$rax" is shown otherwise than the register.
+std::optional<std::string> ScopePath(ReferenceKind kind, std::optional<std::string> childPath)
+{
+    if (kind == CHILDREN) {
+        return childPath;
+    }
+    return kind == REGISTERS ? std::nullopt : std::optional<std::string>("");
+}
+
 // The keys of the references of values listed under one parent. A name that repeats
 // is the key only of the value that a lookup by that name finds; the others of that
 // name get it with "#" and their count from that value (#1 next to it, then #2...).
@@ -101,8 +112,8 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken
     const Protocol::VariablesArguments& args = variables->arguments;
     variablesReference = args.variablesReference;
     const ReferenceRecord record = debugger->variableReferences.FindReference(variablesReference);
-    parentPath = record.kind == CHILDREN ? debugger->variableReferences.FindExpressionPath(variablesReference) : "";
-    childPaths.emplace(record.Value(), parentPath);
+    parentPath = ScopePath(record.kind, debugger->variableReferences.FindExpressionPath(variablesReference));
+    childPaths.emplace(record.Value(), parentPath, record.Frame());
     switch (record.kind) {
         case LOCALS:
             return GenerateVariablesResponse(GetLocals(record.Frame()));
