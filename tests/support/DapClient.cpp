@@ -51,9 +51,12 @@ bool WriteAll(int fd, const std::string& bytes)
 
 }  // namespace
 
+// The adapter is given the end of its input first, on which it ends its debuggee: killed
+// at once, it would leave the debuggee to LLDB's server, which lets it go on running (or
+// stay stopped) for ever.
 DapClient::~DapClient()
 {
-    CloseInput();
+    WaitExit(END_OF_INPUT_WAIT);
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);

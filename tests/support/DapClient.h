@@ -21,6 +21,8 @@ public:
     using Json = nlohmann::json;
     using Predicate = std::function<bool(const Json&)>;
     static constexpr std::chrono::seconds DEFAULT_WAIT{30};
+    // How long the destructor lets the adapter end by itself before it kills it.
+    static constexpr std::chrono::seconds END_OF_INPUT_WAIT{10};
 
     DapClient() = default;
     ~DapClient();
