@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "e2e/SessionFixture.h"
+#include "e2e/InspectingSession.h"
 #include "support/SourceMarkers.h"
 
 namespace Dap::Test {
@@ -10,7 +10,7 @@ namespace Dap::Test {
 // The built adapter stopped at a marker line of a debuggee whose values live in the
 // caller of the stopped function: the caller's frame and its Locals reference, and
 // short forms of the requests the tests send.
-class CallerFrameSession : public SessionFixture {
+class CallerFrameSession : public InspectingSession {
 protected:
     // launchExtras are added to the launch arguments.
     void StopAtMarker(const std::string& program, const std::string& source, const std::string& marker,
@@ -32,33 +32,6 @@ protected:
         callerFrame = frames[1].value("id", int64_t{0});
         callerName = frames[1].value("name", "");
         locals = Body("scopes", {{"frameId", callerFrame}})["scopes"][0].value("variablesReference", int64_t{0});
-    }
-
-    // The body of a request's response; a test failure when the request failed.
-    Json Body(const std::string& command, const Json& arguments)
-    {
-        auto response = client.Call(command, arguments);
-        EXPECT_TRUE(response && response->value("success", false))
-            << command << ": " << (response ? response->dump() : "none");
-        return response && response->contains("body") ? (*response)["body"] : Json();
-    }
-
-    // count 0 asks for every child from start.
-    Json Children(int64_t reference, int64_t start = 0, int64_t count = 0)
-    {
-        return Body("variables", {{"variablesReference", reference}, {"start", start}, {"count", count}})["variables"];
-    }
-
-    // A child of the reference by name; a test failure when there is none.
-    Json Child(int64_t reference, const std::string& name)
-    {
-        for (const Json& variable : Children(reference)) {
-            if (variable.value("name", "") == name) {
-                return variable;
-            }
-        }
-        ADD_FAILURE() << "no child " << name;
-        return Json::object();
     }
 
     // The evaluate response in the caller's frame, whether it succeeded or not.

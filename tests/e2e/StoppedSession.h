@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/SessionFixture.h"
+#include "e2e/InspectingSession.h"
 #include "support/SourceMarkers.h"
 
 namespace Dap::Test {
@@ -12,7 +12,7 @@ namespace Dap::Test {
 // The built adapter with its debuggee stopped at a marker line: the stopped thread,
 // its top frame and that frame's Locals reference, and helpers to list, follow and
 // assign what they hold.
-class StoppedSession : public SessionFixture {
+class StoppedSession : public InspectingSession {
 protected:
     // Launches program with a breakpoint on each marker line of source and runs to the first stop.
     void StopAt(const std::string& program, const std::string& source, const std::vector<std::string>& markers)
@@ -46,32 +46,6 @@ protected:
     {
         Body(command, {{"threadId", thread}});
         ASSERT_NO_FATAL_FAILURE(AwaitStop());
-    }
-
-    // The body of a response that must succeed.
-    Json Body(const std::string& command, const Json& arguments)
-    {
-        auto response = client.Call(command, arguments);
-        EXPECT_TRUE(response && response->value("success", false))
-            << command << ": " << (response ? response->dump() : "none");
-        return response && response->contains("body") ? (*response)["body"] : Json();
-    }
-
-    Json Children(int64_t reference, int64_t start = 0, int64_t count = 0)
-    {
-        return Body("variables", {{"variablesReference", reference}, {"start", start}, {"count", count}})["variables"];
-    }
-
-    // A child of the reference by name; a test failure when there is none.
-    Json Child(int64_t reference, const std::string& name)
-    {
-        for (const Json& variable : Children(reference)) {
-            if (variable.value("name", "") == name) {
-                return variable;
-            }
-        }
-        ADD_FAILURE() << "no child " << name;
-        return Json::object();
     }
 
     // The value reached from the Locals by names, each a child of the one before.
