@@ -99,10 +99,13 @@ TEST_F(ChannelProcessTest, OutputIsWholeWhateverPipeEndsFirst)
 // channel's close has ended its input in turn.
 TEST_F(ChannelProcessTest, ChildThatEndsAfterItsOutputsIsReaped)
 {
-    auto channel = CreateChannelProcess("/bin/sh", {"sh", "-c", "exec >&- 2>&-; read line; exit 0"});
+    // The child closes its outputs only once the test has its pid: the channel forgets
+    // the pid when it closes.
+    auto channel = CreateChannelProcess("/bin/sh", {"sh", "-c", "read go; exec >&- 2>&-; read line; exit 0"});
     ASSERT_TRUE(Run(channel));
     const int pid = channel->GetChildProcessId();
     ASSERT_GT(pid, 0);
+    channel->Send("go\n");
     ASSERT_TRUE(output->WaitForClose());
     EXPECT_TRUE(WaitUntilReaped(pid)) << "child " << pid << " was left a zombie";
 }
