@@ -99,7 +99,7 @@ bool FindJvmFromJdkFile()
         return false;
     }
     const std::string path = Platform::ExpandEnvironmentStrings(settings) + ExecutableNameWithSlash() + ".jdk";
-    FILE* file = std::fopen(path.c_str(), "r");
+    FILE* file = Platform::OpenRegularFile(path);
     if (file == nullptr) {
         return false;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +48,10 @@ enum class KnownFolder {
 std::optional<std::string> KnownFolderPath(KnownFolder folder);
 
 bool FileExists(const std::string& path);
+// Opens a regular file for reading as text; null when it cannot be opened or is
+// not a regular file (a directory, a FIFO, a device), which counts as a missing
+// file. Never waits, as opening a FIFO would for a writer.
+FILE* OpenRegularFile(const std::string& path);
 // The working directory, or the empty text when it cannot be read.
 std::string CurrentDirectory();
 bool SetCurrentDirectory(const std::string& path);

@@ -1,7 +1,5 @@
 #include <algorithm>
 
-#include <sys/stat.h>
-
 #include "Launcher.h"
 #include "Platform.h"
 
@@ -13,19 +11,6 @@ std::atomic<int> jvmExitCode{0};
 namespace {
 
 constexpr const char* kIdeHomeVariable = "%IDE_HOME%";
-
-// The file at path, opened for reading; null when it cannot be opened or is a
-// directory, which counts as a missing file.
-FILE* OpenText(const std::string& path)
-{
-    FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "r");
-    struct stat info {};
-    if (file != nullptr && (fstat(fileno(file), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file);
-        return nullptr;
-    }
-    return file;
-}
 
 void CutTrailingBlanks(std::string& line)
 {
@@ -87,19 +72,19 @@ std::string ReadInstallationAndUserFiles(const std::string& exePath, std::vector
 {
     const std::string exeOptions = exePath + ".vmoptions";
     const bool exeRead = [&] {
-        FILE* file = OpenText(exeOptions);
+        FILE* file = Platform::OpenRegularFile(exeOptions);
         return file != nullptr && ReadVmOptionsFile(options, file);
     }();
 
     std::string usedFile;
     std::vector<std::string> userOptions;
     const std::string homeOptions = HomeOptionsPath(exeOptions);
-    if (FILE* file = OpenText(homeOptions)) {
+    if (FILE* file = Platform::OpenRegularFile(homeOptions)) {
         ReadVmOptionsFile(userOptions, file);
         usedFile = homeOptions;
     } else {
         const std::string settingsOptions = SettingsOptionsPath(exePath);
-        if (FILE* settingsFile = OpenText(settingsOptions)) {
+        if (FILE* settingsFile = Platform::OpenRegularFile(settingsOptions)) {
             ReadVmOptionsFile(userOptions, settingsFile);
             usedFile = settingsOptions;
         } else if (exeRead) {
@@ -132,7 +117,7 @@ void AddVmOptions(const std::string& ideHome)
     std::vector<std::string> options;
     std::string usedFile;
     const std::string variableFile = Platform::GetEnvironmentValue(LoadStringResource(IDS_VM_OPTIONS_VARIABLE));
-    if (FILE* file = OpenText(variableFile)) {
+    if (FILE* file = Platform::OpenRegularFile(variableFile)) {
         // The variable's file is the only one read.
         ReadVmOptionsFile(options, file);
         usedFile = variableFile;

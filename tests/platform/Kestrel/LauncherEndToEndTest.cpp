@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "Installation.h"
 
 namespace {
@@ -150,6 +152,75 @@ TEST_F(LauncherTest, OptionLineEndingInCrLfAtTheLineLimitReachesTheJvmWithoutThe
     const Strings record = Record();
     EXPECT_NE(std::find(record.begin(), record.end(), "property=" + value), record.end());
 }
+
+// A FIFO or a device where an options file or the .jdk file is looked for counts as
+// a missing file: the launcher neither waits for a writer nor reads without end.
+enum class SpecialPlace { Variable, Executable, Home, Settings, JdkFile };
+
+struct SpecialFileCase {
+    const char* name;
+    SpecialPlace place;
+    const char* device;  // named by the variable instead of a FIFO there
+};
+
+class SpecialFileTest : public LauncherTest, public testing::WithParamInterface<SpecialFileCase> {
+protected:
+    std::string PathOf(SpecialPlace place) const
+    {
+        const std::string settings = temp_ / "appdata/Corvane/BrindleStudio2024.1/brindlestudio64";
+        switch (place) {
+        case SpecialPlace::Variable:
+            return temp_ / "variable.vmoptions";
+        case SpecialPlace::Executable:
+            return exe_ + ".vmoptions";
+        case SpecialPlace::Home:
+            return ide_ + ".vmoptions";
+        case SpecialPlace::Settings:
+            return settings + ".vmoptions";
+        case SpecialPlace::JdkFile:
+            return settings + ".jdk";
+        }
+        return "";
+    }
+};
+
+TEST_P(SpecialFileTest, CountsAsAMissingFile)
+{
+    const SpecialFileCase& test = GetParam();
+    const std::string path = test.device != nullptr ? test.device : PathOf(test.place);
+    if (test.device == nullptr) {
+        MakeDirectories(std::filesystem::path(path).parent_path());
+        std::filesystem::remove(path);
+        ASSERT_EQ(mkfifo(path.c_str(), 0600), 0) << path;
+    }
+    auto env = Environment();
+    env["BRINDLESTUDIO_VM_OPTIONS"] = test.place == SpecialPlace::Variable ? path : "";
+    if (test.place == SpecialPlace::JdkFile) {
+        env.erase("BRINDLESTUDIO_JDK");
+        env["JAVA_HOME"] = kJdk;
+    }
+
+    const ChildEnd end = Wait(StartLauncher({"special"}, env), 20000);
+    ASSERT_TRUE(end.exited) << "blocked on " << path;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(RecordedArgs(), Strings{"special"});
+    const bool exeFileLeft = test.place != SpecialPlace::Executable;
+    const Strings record = Record();
+    const std::string usedFile = "vmOptionsFile=" + (exeFileLeft ? exe_ + ".vmoptions" : "null");
+    EXPECT_NE(std::find(record.begin(), record.end(), usedFile), record.end()) << testing::PrintToString(record);
+    const bool boxShown = end.err.find(ErrorBox("Cannot find VM options file")) != std::string::npos;
+    EXPECT_EQ(boxShown, !exeFileLeft) << end.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPlace, SpecialFileTest,
+    testing::Values(SpecialFileCase{"VariableFifo", SpecialPlace::Variable, nullptr},
+                    SpecialFileCase{"VariableDevice", SpecialPlace::Variable, "/dev/zero"},
+                    SpecialFileCase{"ExecutableFifo", SpecialPlace::Executable, nullptr},
+                    SpecialFileCase{"HomeFifo", SpecialPlace::Home, nullptr},
+                    SpecialFileCase{"SettingsFifo", SpecialPlace::Settings, nullptr},
+                    SpecialFileCase{"JdkFileFifo", SpecialPlace::JdkFile, nullptr}),
+    [](const testing::TestParamInfo<SpecialFileCase>& info) { return std::string(info.param.name); });
 
 class BrokenInstallationTest : public Installation {};
 
