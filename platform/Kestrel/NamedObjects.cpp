@@ -162,17 +162,31 @@ NamedObject Create(const std::string& name, Kind kind, std::size_t size, bool* e
     });
 }
 
-bool SetRecordLock(const NamedObject& object, short type)
+// The byte whose record lock stands for each kind of hold on an object. Record
+// locks keep nobody from the bytes themselves: they are only marks.
+enum class Hold : off_t { Contents = 0, Ownership = 1 };
+
+struct flock RangeOf(Hold hold, short type)
+{
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = static_cast<off_t>(hold);
+    range.l_len = 1;
+    return range;
+}
+
+// command is F_OFD_SETLKW (waits) or F_OFD_SETLK (fails at once when taken).
+bool SetRecordLock(const NamedObject& object, Hold hold, short type, int command)
 {
     if (!IsOpen(object)) {
         return false;
     }
     // An open-file-description lock belongs to this handle, not to the process, so
-    // that two handles of one process exclude each other too.
-    struct flock range {};
-    range.l_type = type;
-    range.l_whence = SEEK_SET;
-    return Retrying([&] { return fcntl(object.fd, F_OFD_SETLKW, &range); }) == 0;
+    // that two handles of one process exclude each other too; the kernel drops it
+    // when the process ends, however it ends.
+    struct flock range = RangeOf(hold, type);
+    return Retrying([&] { return fcntl(object.fd, command, &range); }) == 0;
 }
 
 }  // namespace
@@ -284,12 +298,26 @@ WaitResult WaitForEvent(const NamedObject& event, int timeoutMs)
 
 bool LockNamedObject(const NamedObject& object)
 {
-    return SetRecordLock(object, F_WRLCK);
+    return SetRecordLock(object, Hold::Contents, F_WRLCK, F_OFD_SETLKW);
 }
 
 void UnlockNamedObject(const NamedObject& object)
 {
-    SetRecordLock(object, F_UNLCK);
+    SetRecordLock(object, Hold::Contents, F_UNLCK, F_OFD_SETLK);
+}
+
+bool TakeOwnership(const NamedObject& object)
+{
+    return SetRecordLock(object, Hold::Ownership, F_WRLCK, F_OFD_SETLK);
+}
+
+bool IsOwnedByAnother(const NamedObject& object)
+{
+    if (!IsOpen(object)) {
+        return false;
+    }
+    struct flock range = RangeOf(Hold::Ownership, F_WRLCK);
+    return fcntl(object.fd, F_OFD_GETLK, &range) == 0 && range.l_type != F_UNLCK;
 }
 
 void CloseNamedObject(NamedObject& object)

@@ -14,6 +14,8 @@
 // A file that nobody holds (its owner died) is stale: it counts as absent, and the
 // next create takes it over. The last handle to close removes the file. Creating,
 // opening and removing are serialised by an flock on the directory's ".lock".
+// Record locks on single bytes of the file mark exclusive use of the contents and
+// ownership.
 namespace Kestrel::Platform {
 
 struct NamedObject {
@@ -62,6 +64,14 @@ WaitResult WaitForEvent(const NamedObject& event, int timeoutMs);
 // closed, or until the holding process ends.
 bool LockNamedObject(const NamedObject& object);
 void UnlockNamedObject(const NamedObject& object);
+
+// Ownership: at most one handle owns an object at a time, from TakeOwnership until
+// the handle is closed or its process ends, killed or not. Unlike the object's
+// existence it does not outlive its owner in the handles that others still hold.
+// False, without waiting, when another handle owns it.
+bool TakeOwnership(const NamedObject& object);
+// True when a handle other than this one owns the object.
+bool IsOwnedByAnother(const NamedObject& object);
 
 // Closes the handle; the last handle of an object removes its file.
 void CloseNamedObject(NamedObject& object);

@@ -141,6 +141,50 @@ TEST_F(NamedObjectsTest, ObjectOfADeadProcessIsAbsent)
     CloseNamedObject(event);
 }
 
+TEST_F(NamedObjectsTest, OwnershipEndsWithItsOwnerThoughOthersStillHoldTheObject)
+{
+    NamedObject held = CreateNamedMapping("owned", 100);
+    NamedObject second = OpenNamedMapping("owned");
+    ASSERT_TRUE(IsOpen(second));
+    int owned[2];
+    int release[2];
+    ASSERT_EQ(pipe(owned), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(release[1]);
+        NamedObject own = OpenNamedMapping("owned");
+        const char taken = TakeOwnership(own) ? 'y' : 'n';
+        char byte;
+        _exit(write(owned[1], &taken, 1) == 1 && read(release[0], &byte, 1) >= 0 ? 0 : 1);  // dies owning it
+    }
+    char taken = 0;
+    ASSERT_EQ(read(owned[0], &taken, 1), 1);
+    EXPECT_EQ(taken, 'y');
+    EXPECT_TRUE(IsOwnedByAnother(held));
+    EXPECT_FALSE(TakeOwnership(held));
+    // Ownership does not keep others from the contents.
+    EXPECT_TRUE(LockNamedObject(held));
+    UnlockNamedObject(held);
+
+    close(release[1]);
+    waitpid(child, nullptr, 0);
+    EXPECT_FALSE(IsOwnedByAnother(held));
+    EXPECT_TRUE(TakeOwnership(held));
+    // Another handle, also of this process, is not the owner.
+    EXPECT_TRUE(IsOwnedByAnother(second));
+    EXPECT_FALSE(TakeOwnership(second));
+    EXPECT_FALSE(IsOwnedByAnother(held));
+
+    CloseNamedObject(held);
+    EXPECT_FALSE(IsOwnedByAnother(second));
+    EXPECT_TRUE(TakeOwnership(second));
+    CloseNamedObject(second);
+    for (const int end : {owned[0], owned[1], release[0]}) {
+        close(end);
+    }
+}
+
 TEST_F(NamedObjectsTest, NamesThatAreNotFileNamesAreRefused)
 {
     for (const std::string& name : std::vector<std::string>{"", ".", "..", "../escape", "a/b", std::string(256, 'n')}) {
