@@ -127,6 +127,11 @@ void WriteResult(MappedView& view, int result)
     WriteUtf16(view, 0, Platform::Utf8ToUtf16(std::to_string(result)));
 }
 
+bool HasResult(const MappedView& view)
+{
+    return !ReadUtf16(view, 0).empty();
+}
+
 int ReadResult(const MappedView& view)
 {
     std::string digits;

@@ -114,9 +114,10 @@ inline constexpr int kMaxHandOverRetries = 5;
 // The executable's path with every ":", "\" and "/" turned into "_"; a path too
 // long for an object name keeps its last characters behind a hash of the whole.
 std::string InstanceKey(const std::string& exePath);
-// Opens the instance event and makes or opens the instance mapping. True when this
-// process made the mapping, and so is the first instance (also when no mapping can
-// be made: then it runs alone); false when it found the mapping of a running one.
+// Opens the instance event, makes or opens the instance mapping and tries to own
+// it. True when this process owns it now, and so is the instance: it made the
+// mapping, or the instance that owned it has ended (also when no mapping can be
+// made: then it runs alone); false when a running instance owns it.
 bool ElectFirstInstance();
 // -1 when this process goes on starting, else the exit code to end with.
 int CheckSingleInstance();
@@ -150,6 +151,8 @@ bool WriteRequest(Platform::MappedView& view, std::u16string_view request);
 std::optional<HandOverRequest> ParseRequest(std::u16string_view text);
 // The result as UTF-16 decimal text with its terminator.
 void WriteResult(Platform::MappedView& view, int result);
+// True when a result has been written into the view.
+bool HasResult(const Platform::MappedView& view);
 // The decimal number at the start of the view (0 when nothing was written).
 int ReadResult(const Platform::MappedView& view);
 

@@ -25,19 +25,28 @@ constexpr const char* kResultMappingPrefix = "LumivaleLauncherResultMapping.";
 constexpr unsigned kMaxId = 2147483647;
 // How often a later start looks whether the request area has become free.
 constexpr std::chrono::milliseconds kFreeAreaPoll{10};
+// How often a later start whose command line was taken looks whether the instance
+// that took it still owns it.
+constexpr int kTakenPollMs = 100;
 
 using Clock = std::chrono::steady_clock;
 using Platform::MappedView;
 using Platform::NamedObject;
 
-// What a later start makes for the answer to one request: the running instance
-// writes the result into the mapping and then sets the event.
+// What a later start makes for the answer to one request: the instance that takes
+// the request owns the result mapping until it has written the result into it and
+// set the event.
 struct Reply {
     unsigned id = 0;
     NamedObject resultMapping;
     NamedObject event;
-    // The process id of the instance the request went to.
-    std::uint32_t instance = 0;
+};
+
+// How one hand-over attempt ended.
+struct Attempt {
+    std::optional<int> answer;
+    // The command line was taken by an instance that ended before it answered.
+    bool orphaned = false;
 };
 
 void WriteProcessId(const NamedObject& mapping)
@@ -52,21 +61,6 @@ void WriteProcessId(const NamedObject& mapping)
         bytes[i] = static_cast<unsigned char>(pid >> (8 * i));
     }
     Platform::UnmapView(view);
-}
-
-// The process id the running instance wrote into its mapping; 0 when there is none.
-std::uint32_t ReadProcessId(const NamedObject& mapping)
-{
-    MappedView view = Platform::MapView(mapping);
-    std::uint32_t pid = 0;
-    if (view.data != nullptr && view.size >= kRequestOffset) {
-        const auto* bytes = static_cast<const unsigned char*>(view.data);
-        for (int i = 0; i < 4; ++i) {
-            pid |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
-        }
-    }
-    Platform::UnmapView(view);
-    return pid;
 }
 
 void CloseInstanceObjects()
@@ -113,15 +107,21 @@ void CloseReply(Reply& reply)
     Platform::CloseNamedObject(reply.resultMapping);
 }
 
-// The result the running instance wrote (1 when the mapping cannot be read); the
-// reply's objects are closed.
-int ReadAnswer(Reply& reply)
+// The result the running instance wrote (1 when the mapping cannot be read).
+int ReadAnswer(const Reply& reply)
 {
     MappedView view = Platform::MapView(reply.resultMapping);
     const int result = view.data != nullptr ? ReadResult(view) : 1;
     Platform::UnmapView(view);
-    CloseReply(reply);
     return result;
+}
+
+bool IsAnswered(const Reply& reply)
+{
+    MappedView view = Platform::MapView(reply.resultMapping);
+    const bool answered = view.data != nullptr && HasResult(view);
+    Platform::UnmapView(view);
+    return answered;
 }
 
 int MillisecondsUntil(Clock::time_point deadline)
@@ -148,20 +148,9 @@ bool WithRequestArea(Use use)
     return locked;
 }
 
-// The request waiting in the instance mapping, which is free again afterwards;
-// empty when there is none.
-std::u16string TakeRequest()
-{
-    std::u16string request;
-    WithRequestArea([&](MappedView& view) {
-        request = ReadRequest(view);
-        WriteRequest(view, u"");
-    });
-    return request;
-}
-
-// Takes the request back unless the running instance has taken it; true when it
-// was still waiting.
+// Takes the request back unless an instance has taken it; true when it was still
+// waiting. Under the same lock an instance takes a request only once it owns the
+// request's result mapping, which it keeps until it has answered.
 bool WithdrawRequest(const std::u16string& request)
 {
     bool withdrawn = false;
@@ -173,11 +162,34 @@ bool WithdrawRequest(const std::u16string& request)
     return withdrawn;
 }
 
+// Waits for the answer to a request that an instance has taken, for as long as
+// that instance owns its result mapping: a command line may take long to process
+// (a merge waits for the user).
+Attempt AwaitTakenRequest(const Reply& reply)
+{
+    for (;;) {
+        const auto waited = Platform::WaitForEvent(reply.event, kTakenPollMs);
+        if (waited == Platform::WaitResult::Signalled) {
+            return {ReadAnswer(reply)};
+        }
+        if (waited == Platform::WaitResult::Failed) {
+            return {};
+        }
+        if (!Platform::IsOwnedByAnother(reply.resultMapping)) {
+            // It has let go: it answered just now, or it ended first.
+            if (IsAnswered(reply)) {
+                return {ReadAnswer(reply)};
+            }
+            return {std::nullopt, !Platform::IsOwnedByAnother(instanceMapping)};
+        }
+    }
+}
+
 // One attempt of a later start: hands the command line over and waits, for at most
-// the reply time-out, for the answer. The exit code, or nothing without an answer.
-// A request that the running instance has taken is kept in taken: it is not sent
-// to that instance again, only its answer awaited.
-std::optional<int> HandOver(std::optional<Reply>& taken)
+// the reply time-out, for the answer. A command line still waiting then is
+// withdrawn; one that an instance has taken is answered by it, however long that
+// takes, unless that instance ends first.
+Attempt HandOver()
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(kReplyTimeoutMs);
     Reply reply = MakeReply();
@@ -187,79 +199,78 @@ std::optional<int> HandOver(std::optional<Reply>& taken)
         CloseInstanceObjects();
         ShowError("Cannot send the command line to the running instance: it is too long, or the working directory "
                   "contains a line break.");
-        return 1;
+        return {1};
     }
-    reply.instance = ReadProcessId(instanceMapping);
     const bool sent = SendCommandLineToFirstInstance(*request, MillisecondsUntil(deadline));
-    const bool answered =
-        Platform::WaitForEvent(reply.event, MillisecondsUntil(deadline)) == Platform::WaitResult::Signalled;
-    const bool pending = !answered && sent && !WithdrawRequest(*request);
+    Attempt attempt;
+    if (Platform::WaitForEvent(reply.event, MillisecondsUntil(deadline)) == Platform::WaitResult::Signalled) {
+        attempt.answer = ReadAnswer(reply);
+    } else if (sent && !WithdrawRequest(*request)) {
+        attempt = AwaitTakenRequest(reply);
+    }
+    CloseReply(reply);
     CloseInstanceObjects();
-    if (answered) {
-        return ReadAnswer(reply);
-    }
-    if (pending) {
-        taken = std::move(reply);
-    } else {
-        CloseReply(reply);
-    }
-    return std::nullopt;
+    return attempt;
 }
 
-// Waits, for at most the reply time-out, for the answer to a taken request.
-std::optional<int> AwaitAnswer(Reply& reply)
+// A request taken from the instance mapping, with its start's result mapping, which
+// is owned until the request is answered (closed when its start has ended).
+struct TakenRequest {
+    HandOverRequest request;
+    NamedObject resultMapping;
+};
+
+// Takes the request waiting in the instance mapping, if there is one. Its result
+// mapping is owned before the request leaves the mapping, so that its start, which
+// looks under the same lock, always finds it either waiting or owned. A request
+// that does not parse is dropped.
+std::optional<TakenRequest> TakeRequest()
 {
-    CloseInstanceObjects();
-    if (Platform::WaitForEvent(reply.event, kReplyTimeoutMs) == Platform::WaitResult::Signalled) {
-        return ReadAnswer(reply);
-    }
-    return std::nullopt;
+    std::optional<TakenRequest> taken;
+    WithRequestArea([&](MappedView& view) {
+        if (const auto request = ParseRequest(ReadRequest(view))) {
+            taken = TakenRequest{*request, Platform::OpenNamedMapping(kResultMappingPrefix + request->id)};
+            Platform::TakeOwnership(taken->resultMapping);
+        }
+        WriteRequest(view, u"");
+    });
+    return taken;
 }
 
-// One attempt after the election found a running instance. A taken request waits
-// for the instance that took it; when another instance runs now, the one that took
-// it has ended without answering, and the command line goes to the new one.
-std::optional<int> Attempt(std::optional<Reply>& taken)
+// Writes the result for the start that waits, wakes it and lets go of the request;
+// a start that has ended gets no answer.
+void Answer(TakenRequest& taken, int result)
 {
-    if (taken && taken->instance == ReadProcessId(instanceMapping)) {
-        return AwaitAnswer(*taken);
+    if (!Platform::IsOpen(taken.resultMapping)) {
+        return;
     }
-    if (taken) {
-        CloseReply(*taken);
-        taken.reset();
+    MappedView resultView = Platform::MapView(taken.resultMapping);
+    if (resultView.data != nullptr) {
+        WriteResult(resultView, result);
+        Platform::UnmapView(resultView);
     }
-    return HandOver(taken);
+    NamedObject replyEvent = Platform::CreateNamedEvent(kEventPrefix + taken.request.id);
+    Platform::SetEvent(replyEvent);
+    Platform::CloseNamedObject(replyEvent);
+    Platform::CloseNamedObject(taken.resultMapping);
 }
 
 // Serves the request in the instance mapping, if there is one, and answers it.
 void ServeRequest(JNIEnv* env)
 {
-    const auto request = ParseRequest(TakeRequest());
-    if (!request) {
-        return;
-    }
-
     // The thread never returns to Java: its local references are freed per request.
+    // The frame comes first, so that no request is taken that cannot be served.
     if (env->PushLocalFrame(16) != JNI_OK) {
         env->ExceptionClear();
         return;
     }
-    const int rc = ProcessCommandLineInJava(env, request->workingDirectory, request->commandLine);
+    std::optional<TakenRequest> taken = TakeRequest();
+    const int rc =
+        taken ? ProcessCommandLineInJava(env, taken->request.workingDirectory, taken->request.commandLine) : 0;
     env->PopLocalFrame(nullptr);
-
-    NamedObject resultMapping = Platform::OpenNamedMapping(kResultMappingPrefix + request->id);
-    if (!Platform::IsOpen(resultMapping)) {
-        return;
+    if (taken) {
+        Answer(*taken, rc);
     }
-    MappedView resultView = Platform::MapView(resultMapping);
-    if (resultView.data != nullptr) {
-        WriteResult(resultView, rc);
-        Platform::UnmapView(resultView);
-    }
-    NamedObject replyEvent = Platform::CreateNamedEvent(kEventPrefix + request->id);
-    Platform::SetEvent(replyEvent);
-    Platform::CloseNamedObject(replyEvent);
-    Platform::CloseNamedObject(resultMapping);
 }
 
 }  // namespace
@@ -268,11 +279,11 @@ bool ElectFirstInstance()
 {
     const std::string key = InstanceKey(Platform::ModuleFileName());
     instanceEvent = Platform::CreateNamedEvent(kEventPrefix + key);
-    // Looking for the mapping and making it are one step: of several starts at the
-    // same moment only one makes it.
-    bool existed = false;
-    instanceMapping = Platform::CreateNamedMapping(kMappingPrefix + key, kMappingSize, &existed);
-    if (existed) {
+    instanceMapping = Platform::CreateNamedMapping(kMappingPrefix + key, kMappingSize);
+    // The instance is the owner of the mapping. Of several starts at the same moment
+    // only one takes it; an instance that has ended, even killed, owns it no more,
+    // however many later starts still hold the mapping open.
+    if (Platform::IsOpen(instanceMapping) && !Platform::TakeOwnership(instanceMapping)) {
         return false;
     }
     WriteProcessId(instanceMapping);
@@ -284,22 +295,17 @@ int CheckSingleInstance()
     if (LoadStringResource(IDS_SINGLE_INSTANCE) != "true") {
         return -1;
     }
-    std::optional<Reply> taken;
     for (;;) {
         if (ElectFirstInstance()) {
-            // The instance that took an earlier request has ended without answering.
-            if (taken) {
-                CloseReply(*taken);
-            }
             return -1;
         }
-        if (const std::optional<int> result = Attempt(taken)) {
-            return *result;
+        const Attempt attempt = HandOver();
+        if (attempt.answer) {
+            return *attempt.answer;
         }
-        if (++handOverRetries > kMaxHandOverRetries) {
-            if (taken) {
-                CloseReply(*taken);
-            }
+        // A command line whose instance ended while it held it was not refused: it
+        // goes on to the next instance, or this start becomes it.
+        if (!attempt.orphaned && ++handOverRetries > kMaxHandOverRetries) {
             Platform::MessageBox("Error", "Error For an instance already exists.");
             return handOverRetries + 110;
         }
@@ -337,9 +343,10 @@ void* CommandProcessingThread(void* /*unused*/)
     if (javaVm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), &args) != JNI_OK) {
         return nullptr;
     }
-    while (Platform::WaitForEvent(instanceEvent, -1) == Platform::WaitResult::Signalled && !terminating) {
+    // A request may wait already: one sent to an instance that ended before it took it.
+    do {
         ServeRequest(env);
-    }
+    } while (Platform::WaitForEvent(instanceEvent, -1) == Platform::WaitResult::Signalled && !terminating);
     // terminating is set only once the JVM is destroyed: the thread ends without
     // calling into it again, detaching included.
     return nullptr;

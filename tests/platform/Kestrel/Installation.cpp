@@ -1,5 +1,6 @@
 #include "Installation.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -115,15 +116,33 @@ std::vector<std::string> Installation::RecordedArgs() const
     return args;
 }
 
-std::vector<std::vector<std::string>> Installation::ForwardedCalls() const
+bool Installation::ForwardedCall::Has(const std::string& arg) const
 {
-    std::vector<std::vector<std::string>> calls;
+    return std::find(lines.begin(), lines.end(), "arg=" + arg) != lines.end();
+}
+
+std::vector<Installation::ForwardedCall> Installation::ForwardedCallsOfEveryIde() const
+{
+    std::vector<ForwardedCall> calls;
     for (const std::string& line : Lines(ReadFile(forwarded_))) {
         if (line == "call") {
             calls.emplace_back();
-        } else if (line != "end" && !calls.empty()) {
-            calls.back().push_back(line);
+        } else if (calls.empty() || line == "end") {
+            continue;
+        } else if (line.starts_with("ide=")) {
+            calls.back().ide = std::stoi(line.substr(4));
+        } else {
+            calls.back().lines.push_back(line);
         }
+    }
+    return calls;
+}
+
+std::vector<std::vector<std::string>> Installation::ForwardedCalls() const
+{
+    std::vector<std::vector<std::string>> calls;
+    for (ForwardedCall& call : ForwardedCallsOfEveryIde()) {
+        calls.push_back(std::move(call.lines));
     }
     return calls;
 }

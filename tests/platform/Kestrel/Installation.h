@@ -43,6 +43,15 @@ protected:
     // The command lines the running instance's processor received, one list of
     // "dir=", "arg=" and "thread=" lines per call.
     std::vector<std::vector<std::string>> ForwardedCalls() const;
+    // One call of a processor: its "dir=", "arg=" and "thread=" lines and the process
+    // id of the IDE whose processor it was.
+    struct ForwardedCall {
+        std::vector<std::string> lines;
+        pid_t ide = -1;
+        bool Has(const std::string& arg) const;
+    };
+    // The calls of every IDE's processor, in the order they were made.
+    std::vector<ForwardedCall> ForwardedCallsOfEveryIde() const;
 
     TempDir temp_;
     const std::string ide_ = temp_ / "ide";

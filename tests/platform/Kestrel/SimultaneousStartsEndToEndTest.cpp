@@ -81,6 +81,41 @@ TEST_F(SimultaneousStartsTest, LaterStartsAtOnceEachGetTheirOwnAnswer)
     StopRunningInstance(instance);
 }
 
+TEST_F(SimultaneousStartsTest, StartsThatGiveUpUnderLoadLeftTheirCommandLinesUnprocessed)
+{
+    // A processor of 500 ms a line serves about 24 of 32 starts within the six
+    // attempts of 2 s; the others end with 116. A start whose command line is
+    // taken late in its last attempt must wait for the answer, not end with 116.
+    constexpr int kStarts = 32;
+    const Child instance = StartRunningInstance({"--wait-for-stop"});
+    std::vector<Strings> argLists;
+    for (int i = 0; i < kStarts; ++i) {
+        argLists.push_back({"--delay=500", "--result=" + std::to_string(1 + i), "start" + std::to_string(i)});
+    }
+    const std::vector<Child> children = StartLaunchersAtOnce(argLists);
+    std::vector<ChildEnd> ends;
+    for (const Child& child : children) {
+        ends.push_back(Wait(child, kLauncherTimeoutMs));
+    }
+
+    const std::vector<Strings> calls = ForwardedCalls();
+    int answered = 0;
+    for (int i = 0; i < kStarts; ++i) {
+        const std::string name = "start" + std::to_string(i);
+        ASSERT_TRUE(ends[i].exited) << name;
+        if (ends[i].exitCode == 116) {
+            EXPECT_EQ(ends[i].err, "Error: Error For an instance already exists.\n");
+            EXPECT_EQ(TimesForwarded(calls, name), 0) << name << " ended with 116 although it was processed";
+        } else {
+            EXPECT_EQ(ends[i].exitCode, 1 + i) << name << "\n" << ends[i].err;
+            EXPECT_EQ(TimesForwarded(calls, name), 1) << name;
+            ++answered;
+        }
+    }
+    EXPECT_GT(answered, 0);
+    StopRunningInstance(instance);
+}
+
 TEST_F(SimultaneousStartsTest, FirstStartsAtOnceRunOneIdeAndHandOverToIt)
 {
     // Each round starts a JVM. The narrow window of the election itself is hit far

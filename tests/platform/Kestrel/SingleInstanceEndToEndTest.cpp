@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -113,6 +114,27 @@ TEST_F(SingleInstanceTest, AnswerAfterTheReplyTimeOutReachesTheStartAndItsComman
     StopRunningInstance(first);
 }
 
+TEST_F(SingleInstanceTest, CommandLineOfAStartKilledWhileItWaitedIsStillProcessed)
+{
+    Install();
+    const Child first = StartRunningInstance({"--wait-for-stop"});
+    const Child slow = StartLauncher({"--slow"});
+    ASSERT_TRUE(WaitForFile(forwarded_, kLauncherTimeoutMs));
+    // Its command line waits in the request area while the instance is busy.
+    const Child killed = StartLauncher({"killed"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(killed.pid, SIGKILL);
+    EXPECT_EQ(Wait(killed, kLauncherTimeoutMs).signal, SIGKILL);
+
+    EXPECT_EQ(Wait(slow, kLauncherTimeoutMs).exitCode, 42);
+    EXPECT_EQ(RunLauncher({"next"}).exitCode, 42);
+    const std::string thread = "thread=Kestrel external command processing thread (daemon)";
+    EXPECT_EQ(ForwardedCalls(), (std::vector<Strings>{{"dir=" + work_, "arg=--slow", thread},
+                                                      {"dir=" + work_, "arg=killed", thread},
+                                                      {"dir=" + work_, "arg=next", thread}}));
+    StopRunningInstance(first);
+}
+
 TEST_F(SingleInstanceTest, InstanceThatEndsWithoutAnsweringLeavesTheLaterStartToRunItself)
 {
     Install();
@@ -131,13 +153,12 @@ TEST_F(SingleInstanceTest, InstanceThatEndsWithoutAnsweringLeavesTheLaterStartTo
 TEST_F(SingleInstanceTest, UnansweredHandOverEndsWith116AfterSixAttempts)
 {
     Install();
-    // A first instance that never answers: this process holds its objects.
+    // A first instance that never answers: this process is elected and serves nothing.
     ScopedEnvironment env;
     env.Set("XDG_RUNTIME_DIR", run_);
-    const std::string key = InstanceKey(exe_);
-    Platform::NamedObject mapping = Platform::CreateNamedMapping("LumivaleLauncherMapping." + key, kMappingSize);
-    Platform::NamedObject event = Platform::CreateNamedEvent("LumivaleLauncherEvent." + key);
-    ASSERT_TRUE(Platform::IsOpen(mapping));
+    ScopedModulePath modulePath(exe_);
+    ASSERT_TRUE(ElectFirstInstance());
+    ASSERT_TRUE(Platform::IsOpen(instanceMapping));
 
     // Help needs no running instance, also in a later start.
     const ChildEnd help = RunLauncher({"--help"});
@@ -153,8 +174,8 @@ TEST_F(SingleInstanceTest, UnansweredHandOverEndsWith116AfterSixAttempts)
     EXPECT_GE(took, std::chrono::milliseconds(6 * 2000 - 200));
     EXPECT_FALSE(std::filesystem::exists(record_));  // it never started a JVM
 
-    Platform::CloseNamedObject(event);
-    Platform::CloseNamedObject(mapping);
+    Platform::CloseNamedObject(instanceEvent);
+    Platform::CloseNamedObject(instanceMapping);
 }
 
 TEST_F(SingleInstanceTest, CrashedInstanceDoesNotBlockLaterStarts)

@@ -10,9 +10,10 @@ import java.util.List;
 
 /**
  * Receives the command lines that later starts hand over. Appends each call to the
- * file named by KESTREL_TEST_FORWARDED and answers 42, or N for an argument
- * "--result=N"; "--throw" throws, "--slow" answers only after three seconds, and
- * "--halt=N" ends the whole process with N without answering.
+ * file named by KESTREL_TEST_FORWARDED, with the process id of the IDE that
+ * received it, and answers 42, or N for an argument "--result=N"; "--throw"
+ * throws, "--slow" answers only after three seconds, "--delay=N" after N
+ * milliseconds, and "--halt=N" ends the whole process with N without answering.
  */
 public final class WindowsCommandLineProcessor {
     private WindowsCommandLineProcessor() {
@@ -28,6 +29,7 @@ public final class WindowsCommandLineProcessor {
         }
         Thread thread = Thread.currentThread();
         lines.add("thread=" + thread.getName() + (thread.isDaemon() ? " (daemon)" : ""));
+        lines.add("ide=" + ProcessHandle.current().pid());
         lines.add("end");
         Files.write(Path.of(System.getenv("KESTREL_TEST_FORWARDED")), lines, StandardCharsets.UTF_8,
                 StandardOpenOption.CREATE, StandardOpenOption.APPEND);
@@ -40,6 +42,8 @@ public final class WindowsCommandLineProcessor {
                 throw new IllegalStateException("asked to throw");
             } else if (arg.equals("--slow")) {
                 Thread.sleep(3_000);
+            } else if (arg.startsWith("--delay=")) {
+                Thread.sleep(Long.parseLong(arg.substring("--delay=".length())));
             } else if (arg.startsWith("--halt=")) {
                 Runtime.getRuntime().halt(Integer.parseInt(arg.substring("--halt=".length())));
             }
