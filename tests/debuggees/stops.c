@@ -6,13 +6,16 @@
 //   spin       spins on one line for ever (a step over it never ends by itself)
 //   crash      stops in main, then a worker thread writes through a null pointer
 //   threads    two threads live across a stop in main and end; then a third stops
+//   tick       a worker passes one line about once a millisecond, for ten minutes
 // Tests find their lines by the "STOP" marker comments.
 #include <pthread.h>
 #include <signal.h>
 #include <string.h>
+#include <time.h>
 
 static volatile int visits;
 static volatile int spin;
+static volatile long ticks;
 static pthread_barrier_t alive;
 static pthread_barrier_t release;
 
@@ -65,6 +68,18 @@ static void* Worker(void* unused)
     return NULL;
 }
 
+static void* Tick(void* unused)
+{
+    (void)unused;
+    const struct timespec millisecond = {0, 1000000};
+    const time_t end = time(NULL) + 600;
+    while (time(NULL) < end) {
+        ticks++;  // STOP tick
+        nanosleep(&millisecond, NULL);
+    }
+    return NULL;
+}
+
 static void Join(pthread_t thread)
 {
     pthread_join(thread, NULL);
@@ -96,6 +111,13 @@ static void RunThreads(void)
     Join(worker);
 }
 
+static void RunTicks(void)
+{
+    pthread_t worker;
+    pthread_create(&worker, NULL, Tick, NULL);
+    Join(worker);
+}
+
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
@@ -111,6 +133,8 @@ int main(int argc, char** argv)
         RunCrash();
     } else if (strcmp(mode, "threads") == 0) {
         RunThreads();
+    } else if (strcmp(mode, "tick") == 0) {
+        RunTicks();
     } else {
         return 2;
     }

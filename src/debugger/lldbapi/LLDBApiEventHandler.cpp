@@ -152,7 +152,7 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
 void LLDBApiEventHandler::SendContinuedEvent()
 {
     debugger->debuggeeState = Debugger::DEBUGGEE_RUNNING;
-    debugger->runRequests.OnRunning([this] { return debugger->sbTarget.GetProcess().Stop(); });
+    debugger->runRequests.OnRunning(debugger->sbTarget.GetProcess());
     Protocol::ContinuedEvent continued;
     continued.threadId = 0;
     continued.allThreadsContinued = true;

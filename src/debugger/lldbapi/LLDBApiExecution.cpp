@@ -19,6 +19,15 @@ std::optional<std::string> ErrorText(const lldb::SBError& error)
     return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
 }
 
+// Whether LLDB runs the debuggee or holds it stopped; otherwise (not launched yet,
+// exited, detached) LLDB's own stop call refuses at once, with its own text.
+bool HoldsDebuggee(lldb::SBProcess& process)
+{
+    const lldb::StateType state = process.GetState();
+    return process.IsValid() && (lldb::SBDebugger::StateIsRunningState(state) || state == lldb::eStateStopped ||
+        state == lldb::eStateCrashed || state == lldb::eStateSuspended);
+}
+
 bool HasLineEntry(lldb::SBThread& thread)
 {
     return thread.GetFrameAtIndex(0).GetLineEntry().IsValid();
@@ -103,7 +112,12 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Pause(RequestPtr request)
                 refusal = "ERROR: Debuggee is already in paused state, return directly!";
                 return lldb::SBError();
             }
-            return runRequests.Pause([this] { return sbTarget.GetProcess().Stop(); });
+            lldb::SBProcess process = sbTarget.GetProcess();
+            if (!HoldsDebuggee(process)) {
+                return process.Stop();
+            }
+            runRequests.Pause(process);
+            return lldb::SBError();
         });
 }
 

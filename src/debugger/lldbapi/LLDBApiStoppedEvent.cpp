@@ -27,7 +27,8 @@ bool IsInterruption(lldb::SBThread& thread)
 }
 
 // A breakpoint stop without an id of the client's: at one of LLDB's own breakpoints
-// (a step's), or at a one-shot breakpoint that LLDB deleted as it was hit.
+// (a step's), at a one-shot breakpoint that LLDB deleted as it was hit, or at a
+// breakpoint where LLDB stopped for a pause.
 StoppedReason ReasonOfUnnamedBreakpoint(RunRequests::Request request)
 {
     switch (request) {
@@ -61,12 +62,16 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
         LOGI("Process is invalid!");
         return;
     }
+    const bool restarted = lldb::SBProcess::GetRestartedFromEvent(event);
+    if (restarted) {
+        debugger->runRequests.OnRestarted(process);
+    }
     lldb::StateType state = process.GetState();
     if (state != lldb::eStateStopped) {
         LOGI("Process state is ", lldb::SBDebugger::StateAsCString(state), " now.");
         return;
     }
-    if (lldb::SBProcess::GetRestartedFromEvent(event)) {
+    if (restarted) {
         LOGI("Process has been restarted.");
         return;
     }
@@ -117,7 +122,8 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
         case lldb::eStopReasonBreakpoint:
         case lldb::eStopReasonWatchpoint: {
             auto id = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(0));
-            if (id <= 0) {
+            // LLDB stopped for the pause and left the breakpoint's condition unasked.
+            if (id <= 0 || (paused && lldb::SBProcess::GetInterruptedFromEvent(event))) {
                 body.reason = ReasonOfUnnamedBreakpoint(request);
                 return true;
             }

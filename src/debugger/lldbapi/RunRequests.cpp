@@ -19,31 +19,33 @@ lldb::SBError RunRequests::Resume(Request resumed, const Call& resume)
     return error;
 }
 
-lldb::SBError RunRequests::Pause(const Call& stop)
+void RunRequests::Pause(lldb::SBProcess process)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    const Request asked = std::exchange(request, Request::PAUSE);
-    lldb::SBError error = stop();
-    if (error.Fail() && !resumeHeard) {
-        LOGI("The pause waits for LLDB's running event: ", error.GetCString() != nullptr ? error.GetCString() : "");
+    request = Request::PAUSE;
+    if (!resumeHeard) {
+        LOGI("The pause waits for LLDB's running event.");
         pauseWaiting = true;
-        return lldb::SBError();
+        return;
     }
-    if (error.Fail()) {
-        request = asked;
-    }
-    return error;
+    process.SendAsyncInterrupt();
 }
 
-void RunRequests::OnRunning(const Call& stop)
+void RunRequests::OnRunning(lldb::SBProcess process)
 {
     std::lock_guard<std::mutex> lock(mutex);
     resumeHeard = true;
     if (std::exchange(pauseWaiting, false)) {
-        lldb::SBError error = stop();
-        if (error.Fail()) {
-            LOGE("failed to pause: ", error.GetCString() != nullptr ? error.GetCString() : "");
-        }
+        process.SendAsyncInterrupt();
+    }
+}
+
+void RunRequests::OnRestarted(lldb::SBProcess process)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (request == Request::PAUSE && resumeHeard) {
+        LOGI("The pause is sent again: LLDB resumed the debuggee by itself.");
+        process.SendAsyncInterrupt();
     }
 }
 
