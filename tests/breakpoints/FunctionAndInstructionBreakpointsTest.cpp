@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "breakpoints/BreakpointFixture.h"
+#include "debugger/lldbapi/HitOnceBreakpoints.h"
 
 namespace Dap::Test {
 namespace {
@@ -67,7 +68,8 @@ TEST_F(FunctionAndInstructionTest, NameHitOnceAndHitConditionReachLLDB)
     ASSERT_EQ(response->breakpoints.size(), 3u);
     EXPECT_EQ(response->breakpoints[0].source->name, "app\\Square");
     lldb::SBBreakpoint first = ById(*response->breakpoints[0].id);
-    EXPECT_TRUE(first.IsOneShot());
+    EXPECT_TRUE(HitOnceBreakpoints::StopsOnce(first));
+    EXPECT_FALSE(HitOnceBreakpoints::StopsOnce(ById(*response->breakpoints[1].id)));
     EXPECT_EQ(first.GetIgnoreCount(), 3u);
     lldb::SBStream description;
     first.GetDescription(description);

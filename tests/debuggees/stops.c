@@ -1,6 +1,6 @@
 // Started with one mode word, it stops in the way that mode names, so that tests
 // can see how each kind of stop reaches the client:
-//   twice      calls Visit twice (a one-shot breakpoint there stops once)
+//   loop       calls Visit ten times from one line (a one-shot breakpoint stops once)
 //   trap       raises SIGTRAP itself
 //   debugtrap  runs a trap instruction, as debug-trap asserts do
 //   spin       spins on one line for ever (a step over it never ends by itself)
@@ -24,10 +24,11 @@ void Visit(void)
     visits++;
 }
 
-static void Twice(void)
+static void Loop(void)
 {
-    Visit();
-    Visit();
+    for (int round = 0; round < 10; round++) {
+        Visit();  // STOP loop
+    }
 }
 
 static void DebugTrap(void)
@@ -121,8 +122,8 @@ static void RunTicks(void)
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
-    if (strcmp(mode, "twice") == 0) {
-        Twice();
+    if (strcmp(mode, "loop") == 0) {
+        Loop();
     } else if (strcmp(mode, "trap") == 0) {
         raise(SIGTRAP);
     } else if (strcmp(mode, "debugtrap") == 0) {

@@ -1,5 +1,5 @@
 // Every way the debuggee stops reaches the client as a stopped event that names
-// the thread that stopped: one-shot breakpoints, traps the program raises itself,
+// the thread that stopped: breakpoints that stop once, traps the program raises itself,
 // crashes in other threads; and the thread list shows every live thread.
 #include <algorithm>
 
@@ -29,24 +29,81 @@ protected:
     }
 };
 
-// LLDB deletes a one-shot breakpoint as it stops there, so the stop comes without its id.
-TEST_F(StopEventsTest, OneShotFunctionBreakpointStopsOnceAndIsReported)
+struct HitOnceCase {
+    const char* name;
+    bool function;  // a function breakpoint on Visit, else a source breakpoint on the line that calls it
+    const char* condition;
+    const char* hitCondition;
+    int visitsAtStop;  // calls of Visit before the stop
+};
+
+class HitOnceTest : public StopEventsTest, public testing::WithParamInterface<HitOnceCase> {
+protected:
+    // The breakpoint the row asks for, with hitOnce; its id.
+    int StartWithHitOnceBreakpoint()
+    {
+        const HitOnceCase& row = GetParam();
+        Json breakpoint = {{"hitOnce", true}};
+        breakpoint.update(row.function ? Json{{"name", "Visit"}} : Json{{"line", LineOf("loop")}});
+        if (*row.condition != '\0') {
+            breakpoint["condition"] = row.condition;
+        }
+        if (*row.hitCondition != '\0') {
+            breakpoint["hitCondition"] = row.hitCondition;
+        }
+        EXPECT_TRUE(Initialize().value("success", false));
+        Ok("launch", {{"program", DEBUGGEE_STOPS}, {"args", {"loop"}}});
+        Json source = {{"path", DEBUGGEE_STOPS_SOURCE}};
+        auto sourceSet = Ok("setBreakpoints", {{"source", source}, {"breakpoints", Json::array()}});
+        auto functionSet = Ok("setFunctionBreakpoints", {{"breakpoints", Json::array()}});
+        auto set = Ok(row.function ? "setFunctionBreakpoints" : "setBreakpoints",
+            row.function ? Json{{"breakpoints", {breakpoint}}} : Json{{"source", source}, {"breakpoints", {breakpoint}}});
+        Ok("configurationDone");
+        return set ? (*set)["body"]["breakpoints"][0].value("id", 0) : 0;
+    }
+
+    std::string ValueAtTop(int thread, const std::string& expression)
+    {
+        auto trace = Ok("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}});
+        const int frame = trace ? (*trace)["body"]["stackFrames"][0].value("id", 0) : 0;
+        auto value = Ok("evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "watch"}});
+        return value ? (*value)["body"].value("result", "") : "";
+    }
+};
+
+// A breakpoint with hitOnce on a line or a function that the loop passes ten times
+// stops once, where its conditions say, and names itself as an ordinary breakpoint of
+// its kind does; the client then hears that it is gone, and the program runs to its end.
+TEST_P(HitOnceTest, StopsOnceAndNamesItself)
 {
-    Start("twice", {}, Json::array({{{"name", "Visit"}, {"hitOnce", true}}}));
+    const HitOnceCase& row = GetParam();
+    const int id = StartWithHitOnceBreakpoint();
     Json stop = StopBody();
-    EXPECT_EQ(stop.value("reason", ""), "breakpoint") << stop.dump();
-    ExpectNoInternalIds(stop);
+    EXPECT_EQ(stop.value("reason", ""), row.function ? "function breakpoint" : "breakpoint") << stop.dump();
+    EXPECT_EQ(stop.value("hitBreakpointIds", Json::array()), Json::array({id})) << stop.dump();
     const int thread = stop.value("threadId", 0);
-    EXPECT_EQ(TopFrame(thread).first, "Visit");
+    EXPECT_EQ(ValueAtTop(thread, "visits"), std::to_string(row.visitsAtStop));
     auto paused = client.Call("pause", {{"threadId", thread}});
     EXPECT_EQ(paused->value("message", ""), "ERROR: Debuggee is already in paused state, return directly!");
 
+    auto removed = client.WaitFor([id](const Json& message) {
+        return message.value("event", "") == "breakpoint" && message["body"].value("reason", "") == "removed" &&
+            message["body"]["breakpoint"].value("id", 0) == id;
+    });
+    EXPECT_TRUE(removed) << "no removed event for breakpoint " << id;
     Ok("continue", {{"threadId", thread}});
     auto exited = client.WaitEvent("exited");
     ASSERT_TRUE(exited);
     EXPECT_EQ((*exited)["body"].value("exitCode", -1), 0);
     EXPECT_EQ(StopCount(), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kinds, HitOnceTest,
+    testing::Values(HitOnceCase{"Source", false, "", "", 0}, HitOnceCase{"SourceWithCondition", false, "visits == 5", "", 5},
+        HitOnceCase{"SourceWithHitCondition", false, "", "4", 3}, HitOnceCase{"Function", true, "", "", 0},
+        HitOnceCase{"FunctionWithCondition", true, "visits == 5", "", 5},
+        HitOnceCase{"FunctionWithHitCondition", true, "", "4", 3}),
+    [](const testing::TestParamInfo<HitOnceCase>& info) { return std::string(info.param.name); });
 
 struct TrapCase {
     const char* mode;

@@ -3,6 +3,7 @@
 
 #include "common/Log.h"
 #include "debugger/TimeTravelDebugManager.h"
+#include "debugger/lldbapi/HitOnceBreakpoints.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 
@@ -27,8 +28,8 @@ bool IsInterruption(lldb::SBThread& thread)
 }
 
 // A breakpoint stop without an id of the client's: at one of LLDB's own breakpoints
-// (a step's), at a one-shot breakpoint that LLDB deleted as it was hit, or at a
-// breakpoint where LLDB stopped for a pause.
+// (a step's), at a one-shot breakpoint made outside the requests, which LLDB deleted
+// as it was hit, or at a breakpoint where LLDB stopped for a pause.
 StoppedReason ReasonOfUnnamedBreakpoint(RunRequests::Request request)
 {
     switch (request) {
@@ -89,6 +90,10 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
     // This stop answers what the client asked for, unless it has asked for more since.
     debugger->runRequests.Answered(request);
     stopped.body.threadId = thread.IsValid() ? ShownThreadId(process, thread, stopped.body.reason) : -1;
+    // Gone before the client hears of the stop, so that no resume can meet it again.
+    if (stopped.body.reason != StoppedReason::DATA_BREAKPOINT && stopped.body.hitBreakpointIds) {
+        HitOnceBreakpoints::RemoveHit(debugger->sbTarget, *stopped.body.hitBreakpointIds);
+    }
     SendStoppedEvent(stopped);
 }
 

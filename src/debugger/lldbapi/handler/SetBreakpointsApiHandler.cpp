@@ -1,5 +1,6 @@
 #include "debugger/lldbapi/handler/SetBreakpointsApiHandler.h"
 
+#include "debugger/lldbapi/HitOnceBreakpoints.h"
 #include "debugger/lldbapi/handler/BreakpointRules.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
@@ -64,6 +65,7 @@ void SetBreakpointsApiHandler::CreateSourceBreakpoints(const std::vector<Protoco
     for (const Protocol::SourceBreakpoint& entry : requested) {
         lldb::SBBreakpoint breakpoint =
             target.BreakpointCreateByLocation(sourcePath.c_str(), static_cast<uint32_t>(entry.line + lineShift));
+        HitOnceBreakpoints::Apply(breakpoint, entry.hitOnce);
         BreakpointRules::ApplyConditions(breakpoint, entry.hitCondition, entry.condition);
         Protocol::Breakpoint result;
         result.verified = breakpoint.IsValid();

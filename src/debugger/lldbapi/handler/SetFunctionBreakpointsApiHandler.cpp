@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "debugger/lldbapi/HitOnceBreakpoints.h"
 #include "debugger/lldbapi/handler/BreakpointRules.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
@@ -48,9 +49,7 @@ void SetFunctionBreakpointsApiHandler::CreateFunctionBreakpoints(
         const std::string lldbName = CommonUtils::ReplaceAll(entry.name, "\\", "/");
         lldb::SBBreakpoint breakpoint = target.BreakpointCreateByName(lldbName.c_str(),
             entry.moduleName ? entry.moduleName->c_str() : nullptr);
-        if (entry.hitOnce.value_or(false)) {
-            breakpoint.SetOneShot(true);
-        }
+        HitOnceBreakpoints::Apply(breakpoint, entry.hitOnce);
         BreakpointRules::ApplyConditions(breakpoint, entry.hitCondition, entry.condition);
         Protocol::Breakpoint result;
         result.verified = breakpoint.IsValid();
