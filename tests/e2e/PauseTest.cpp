@@ -168,6 +168,8 @@ TEST_P(PauseMeetsBreakpointTest, EveryRoundEndsInOneStop)
         }
         EXPECT_EQ(stop.value("threadId", 0), worker) << stop.dump();
     }
+    EXPECT_FALSE(client.WaitEvent("stopped", std::chrono::milliseconds(100))) << "a late second stop";
+    EXPECT_EQ(StopCount(), GetParam().rounds + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Breakpoints, PauseMeetsBreakpointTest,

@@ -10,14 +10,6 @@ namespace {
 
 class StopEventsTest : public StopsFixture {
 protected:
-    int StopCount() const
-    {
-        const auto& history = client.History();
-        return static_cast<int>(std::count_if(history.begin(), history.end(), [](const Json& message) {
-            return message.value("type", "") == "event" && message.value("event", "") == "stopped";
-        }));
-    }
-
     std::vector<int> ThreadIds()
     {
         std::vector<int> ids;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,15 @@ protected:
         }
         const Json& frame = (*trace)["body"]["stackFrames"][0];
         return {frame.value("name", ""), frame.value("line", 0)};
+    }
+
+    // The stopped events received so far.
+    int StopCount() const
+    {
+        const auto& history = client.History();
+        return static_cast<int>(std::count_if(history.begin(), history.end(), [](const Json& message) {
+            return message.value("type", "") == "event" && message.value("event", "") == "stopped";
+        }));
     }
 
     // Ids that LLDB keeps for itself are negative and never shown to a client.
