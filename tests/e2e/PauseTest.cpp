@@ -131,7 +131,7 @@ protected:
         auto stopped = client.WaitEvent("stopped", ANSWER_WAIT);
         EXPECT_TRUE(stopped) << "no stopped event";
         auto threads = Ok("threads");
-        EXPECT_TRUE(threads && (*threads)["body"]["threads"].size() == 2) << threads->dump();
+        EXPECT_TRUE(threads && (*threads)["body"]["threads"].size() == 2) << (threads ? threads->dump() : "");
         EXPECT_TRUE(StackShows(worker, "Tick"));
         EXPECT_FALSE(client.WaitEvent("stopped", std::chrono::milliseconds(0))) << "a second stop";
         return stopped ? (*stopped)["body"] : Json::object();

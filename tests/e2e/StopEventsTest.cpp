@@ -57,7 +57,8 @@ protected:
     std::string ValueAtTop(int thread, const std::string& expression)
     {
         auto trace = Ok("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}});
-        const int frame = trace ? (*trace)["body"]["stackFrames"][0].value("id", 0) : 0;
+        const Json frames = trace ? (*trace)["body"]["stackFrames"] : Json::array();
+        const int frame = frames.empty() ? 0 : frames[0].value("id", 0);
         auto value = Ok("evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "watch"}});
         return value ? (*value)["body"].value("result", "") : "";
     }
@@ -76,7 +77,7 @@ TEST_P(HitOnceTest, StopsOnceAndNamesItself)
     const int thread = stop.value("threadId", 0);
     EXPECT_EQ(ValueAtTop(thread, "visits"), std::to_string(row.visitsAtStop));
     auto paused = client.Call("pause", {{"threadId", thread}});
-    EXPECT_EQ(paused->value("message", ""), "ERROR: Debuggee is already in paused state, return directly!");
+    EXPECT_EQ(paused ? paused->value("message", "") : "", "ERROR: Debuggee is already in paused state, return directly!");
 
     auto removed = client.WaitFor([id](const Json& message) {
         return message.value("event", "") == "breakpoint" && message["body"].value("reason", "") == "removed" &&
