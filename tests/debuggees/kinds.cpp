@@ -1,6 +1,8 @@
 // Debuggee of the evaluate-name tests, built with libc++ and with libstdc++: one
 // value of each kind a client expands, with a few elements each, among locals,
-// static locals and globals, and a local that an inner one of the same name hides.
+// static locals and globals, and a local that an inner one of the same name hides;
+// pointers to arrays (of ints, of structs, of arrays), a reference to an array, and
+// such pointers held as members, for watch expressions of those types.
 // The associative containers are filled through operator[] where they have one, so
 // that the program holds the code that inserts a missing key. The tests stop in
 // Show, so that the values live in its caller's frame, and find the line by the
@@ -37,6 +39,17 @@ struct Shape : Base {
     int* weight;
     Point* corner;
     int sides[3];
+};
+
+struct Block {
+    int a;
+    int b[3];
+};
+
+// Pointers to arrays as members.
+struct Rows {
+    Block (*items)[2];
+    int (*row)[2];
 };
 
 // A global and static locals of the kinds a client expands, for the Globals and
@@ -100,6 +113,14 @@ int Inspect()
     Shape* shapePointer = &shape;
     const std::map<int, std::string>& namesRef = names;
     int grid[2][2] = {{1, 2}, {3, 4}};
+    int cells[3][2] = {{11, 12}, {13, 14}, {15, 16}};
+    int (*cellRow)[2] = &cells[1];
+    int (*cellTable)[3][2] = &cells;
+    int (&lastRow)[2] = cells[2];
+    Block blocks[2] = {{21, {22, 23, 24}}, {25, {26, 27, 28}}};
+    Block (*blockArray)[2] = &blocks;
+    Rows rows = {&blocks, &cells[0]};
+    Rows* rowsPointer = &rows;
     static std::set<int> seen = {9, 8};
     static Point origin = {0, 1};
     Point hidden = {1, 1};
@@ -111,7 +132,8 @@ int Inspect()
             repeated.size() + words.size() + hashed.size() + bag.size() + hashedPairs.size() + lists.size() +
             maps.size() + numbers[0] + points.size() + queueLike.size() + fixed[0] + waiting.size() + pile.size() +
             couple.first + std::get<0>(triple) + *maybe + owned->x + *sharedCount + text.size() +
-            shapePointer->id + namesRef.size() + grid[1][1] + placed.id + tallies.size() + seen.size() + origin.y +
+            shapePointer->id + namesRef.size() + grid[1][1] + (*cellRow)[0] + (*cellTable)[2][1] + lastRow[0] +
+            (*blockArray)[1].a + (*rowsPointer->items)[0].b[1] + (*rows.row)[1] + placed.id + tallies.size() + seen.size() + origin.y +
             hidden.y));
     }
     std::printf("%d %d %d\n", total, static_cast<int>(linked.size()), single.front());

@@ -18,6 +18,8 @@ namespace {
 constexpr int MAX_DEPTH = 10;
 // The debuggee's values get more evaluate names than this in both builds.
 constexpr size_t MIN_NAMED = 90;
+// The children of the watch expressions, and theirs, get more evaluate names than this.
+constexpr size_t MIN_WATCH_NAMED = 100;
 
 class EvaluateNameTest : public CallerFrameSession, public testing::WithParamInterface<DebuggeeBuild> {
 protected:
@@ -175,6 +177,64 @@ TEST_P(EvaluateNameTest, AHiddenLocalIsNotNamedByTheNameOfTheOneThatHidesIt)
         EXPECT_EQ(names, inner ? named : unnamed);
     }
     EXPECT_EQ(outer, 1U);
+}
+
+// The children of a watch expression are named from the expression, bracketed
+// where an operator put after it would bind to a part of it (&rows->row reads
+// &(rows->row)), and the elements of a pointer to an array are its pointee's
+// ((*cellRow)[0]; cellRow->[0] does not parse). Every name evaluates to the value
+// listed; an expression that changes the program when evaluated again names none.
+TEST_P(EvaluateNameTest, ChildrenOfWatchExpressionsAreNamedByExpressionsThatReadThem)
+{
+    struct Row {
+        const char* expression;
+        std::vector<std::string> names;
+    };
+    const Row rows[] = {
+        {"cellRow", {"(*cellRow)[0]", "(*cellRow)[1]"}},
+        {"cellTable", {"(*cellTable)[0]", "(*cellTable)[1]", "(*cellTable)[2]"}},
+        {"lastRow", {"lastRow[0]", "lastRow[1]"}},
+        {"blockArray", {"(*blockArray)[0]", "(*blockArray)[1]"}},
+        {"rows", {"rows.items", "rows.row"}},
+        {"rowsPointer", {"rowsPointer->items", "rowsPointer->row"}},
+        {"rowsPointer->items", {"(*rowsPointer->items)[0]", "(*rowsPointer->items)[1]"}},
+        {"cells + 1", {"(*(cells + 1))[0]", "(*(cells + 1))[1]"}},
+        {"&rows", {"(&rows)->items", "(&rows)->row"}},
+        {"*rowsPointer", {"(*rowsPointer).items", "(*rowsPointer).row"}},
+        {"*blockArray", {"(*blockArray)[0]", "(*blockArray)[1]"}},
+        {"&blocks[1]", {"(&blocks[1])->a", "(&blocks[1])->b"}},
+        {"blocks + 1", {"(blocks + 1)->a", "(blocks + 1)->b"}},
+        {"&lastRow", {"(*(&lastRow))[0]", "(*(&lastRow))[1]"}},
+        {"*(rowsPointer += 0)", {"-", "-"}},
+    };
+    size_t named = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.expression);
+        const Json watch = EvaluateResponse(row.expression);
+        const Json body = watch.value("body", Json::object());
+        const int64_t reference = body.value("variablesReference", int64_t{0});
+        ASSERT_NE(reference, 0) << watch.dump();
+        std::vector<std::string> names;
+        for (const Json& child : Children(reference)) {
+            names.push_back(child.value("evaluateName", "-"));
+        }
+        EXPECT_EQ(names, row.names);
+        std::vector<Seen> below;
+        Walk(reference, body.value("result", ""), MAX_DEPTH, below);
+        for (const auto& [variable, parentValue] : below) {
+            if (!variable.contains("evaluateName")) {
+                continue;
+            }
+            ++named;
+            const std::string name = variable.value("evaluateName", "");
+            SCOPED_TRACE(name);
+            const Json evaluated = EvaluateResponse(name);
+            EXPECT_TRUE(evaluated.value("success", false)) << evaluated.dump();
+            EXPECT_EQ(evaluated.value("body", Json::object()).value("result", ""), variable.value("value", ""));
+        }
+    }
+    EXPECT_EQ(deeper, 0U) << "values lie deeper than the walk goes";
+    EXPECT_GE(named, MIN_WATCH_NAMED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, EvaluateNameTest,

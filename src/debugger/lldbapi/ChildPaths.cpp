@@ -1,7 +1,9 @@
 #include "debugger/lldbapi/ChildPaths.h"
 
+#include <cctype>
 #include <cstring>
 #include <limits>
+#include <regex>
 
 #include "common/CommonUtilsString.h"
 
@@ -223,7 +225,62 @@ bool NameReaches(lldb::SBFrame frame, lldb::SBValue variable, const std::string&
     return frame.GetThread().GetProcess().GetTarget().FindGlobalVariables(global.c_str(), SECOND).GetSize() < SECOND;
 }
 
+bool IsNameCharacter(char character)
+{
+    return std::isalnum(static_cast<unsigned char>(character)) != 0 || character == '_' || character == '$';
+}
+
+// Whether an '=' after these two characters (blanks left out) completes a
+// comparison (==, !=, <=, >=, <=>) rather than an assignment (=, +=, <<=, ...).
+bool EndsComparison(char before, char beforeThat)
+{
+    return before == '=' || before == '!' || ((before == '<' || before == '>') && beforeThat != before);
+}
+
+// Whether evaluating the expression may change the program: it increments,
+// decrements, assigns or calls (an opening parenthesis after a name, a closing
+// bracket or a template's closing angle). Text in quotes is passed over; an
+// unclosed quote hides what follows and counts as a change.
+bool MayChangeProgram(const std::string& expression)
+{
+    char quote = 0;
+    char before = 0;
+    char beforeThat = 0;
+    for (size_t at = 0; at < expression.size(); ++at) {
+        const char character = expression[at];
+        if (quote != 0) {
+            at += character == '\\' ? 1 : 0;
+            quote = character == quote ? 0 : quote;
+            continue;
+        }
+        if (std::isspace(static_cast<unsigned char>(character)) != 0) {
+            continue;
+        }
+        const char next = at + 1 < expression.size() ? expression[at + 1] : '\0';
+        const bool step = (character == '+' || character == '-') && next == character;
+        const bool assignment = character == '=' && next != '=' && !EndsComparison(before, beforeThat);
+        const bool call = character == '(' && (IsNameCharacter(before) || before == ')' || before == ']' || before == '>');
+        if (step || assignment || call) {
+            return true;
+        }
+        quote = character == '"' || character == '\'' ? character : '\0';
+        beforeThat = before;
+        before = character;
+    }
+    return quote != 0;
+}
+
 }  // namespace
+
+std::optional<std::string> ExpressionRootPath(const std::string& expression)
+{
+    if (MayChangeProgram(expression)) {
+        return std::nullopt;
+    }
+    static const std::regex MEMBER_CHAIN(
+        R"((::)?[A-Za-z_$][\w$]*(::[A-Za-z_$][\w$]*)*((\.|->)[A-Za-z_$][\w$]*|\[[0-9]+\])*)");
+    return std::regex_match(expression, MEMBER_CHAIN) ? expression : "(" + expression + ")";
+}
 
 ChildPathFinder::ChildPathFinder(lldb::SBValue parent, std::optional<std::string> parentPath, lldb::SBFrame frame)
     : parent(std::move(parent)), parentPath(std::move(parentPath)), frame(std::move(frame))
@@ -260,6 +317,10 @@ ChildPath ChildPathFinder::FindMember(lldb::SBValue child, const std::string& na
     }
     if (pointer && name.front() == '*') {
         return {object, object};
+    }
+    // The elements of a pointer to an array are its pointee's: (*p)[1].
+    if (pointer && name.front() == '[') {
+        return {object + name, object + name};
     }
     const char* separator = pointer ? "->" : (name.front() == '[' ? "" : ".");
     std::string path = parentPath->empty() ? name : *parentPath + separator + name;

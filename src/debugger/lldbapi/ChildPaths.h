@@ -59,4 +59,12 @@ private:
     std::optional<std::optional<Holder>> holder;
 };
 
+// The path that the children of an evaluated expression are named from: the
+// expression itself where it is a name or a chain of members and constant
+// subscripts, which binds tighter than any operator put after it, and otherwise
+// the expression in parentheses (the members of &s are (&s)->x, not &s->x, which
+// reads &(s->x)). Nothing when evaluating the expression again may change the
+// program (it calls, assigns, increments or decrements).
+std::optional<std::string> ExpressionRootPath(const std::string& expression);
+
 }  // namespace Dap

@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/handler/EvaluateApiHandler.h"
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ChildPaths.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueDescription.h"
@@ -53,7 +54,19 @@ lldb::SBFrame EvaluateApiHandler::FindFrame(const std::optional<int64_t>& frameI
     return debugger->sbTarget.GetProcess().GetSelectedThread().GetSelectedFrame();
 }
 
-// The same expression gets the same reference while the debuggee stays stopped.
+// The same expression gets the same reference while the debuggee stays stopped; the
+// children's evaluate names start from the expression.
+int32_t EvaluateApiHandler::KeepResultReference(lldb::SBValue value, const std::string& expression)
+{
+    VariableReferenceStore& store = debugger->variableReferences;
+    const int64_t reference = store.GetChildReferenceId(0, expression);
+    if (const std::optional<std::string> path = ExpressionRootPath(expression)) {
+        store.SetExpressionPath(reference, *path);
+    }
+    store.SetReference(reference, CHILDREN, value);
+    return static_cast<int32_t>(reference);
+}
+
 LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(lldb::SBValue value,
     const std::string& expression, const std::string& text)
 {
@@ -62,11 +75,7 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(l
     const char* typeName = value.GetType().GetName();
     response->type = typeName != nullptr ? typeName : "";
     if (const uint32_t children = value.GetNumChildren(); children > 0) {
-        VariableReferenceStore& store = debugger->variableReferences;
-        const int64_t reference = store.GetChildReferenceId(0, expression);
-        response->variablesReference = static_cast<int32_t>(reference);
-        store.SetExpressionPath(reference, expression);
-        store.SetReference(reference, CHILDREN, value);
+        response->variablesReference = KeepResultReference(value, expression);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
                                                                        : response->namedVariables;
         counted = children;
@@ -94,11 +103,7 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateContainerEvaluateRespon
     response->type = typeName != nullptr ? typeName : "";
     response->result = "size=" + std::to_string(size);
     if (size > 0) {
-        VariableReferenceStore& store = debugger->variableReferences;
-        const int64_t reference = store.GetChildReferenceId(0, expression);
-        response->variablesReference = static_cast<int32_t>(reference);
-        store.SetExpressionPath(reference, expression);
-        store.SetReference(reference, CHILDREN, value);
+        response->variablesReference = KeepResultReference(value, expression);
         response->namedVariables = size;
     }
     response->memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);

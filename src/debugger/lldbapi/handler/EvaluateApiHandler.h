@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
@@ -17,6 +18,7 @@ public:
 
 private:
     lldb::SBFrame FindFrame(const std::optional<int64_t>& frameId) const;
+    int32_t KeepResultReference(lldb::SBValue value, const std::string& expression);
     ResponsePtr GenerateValueEvaluateResponse(lldb::SBValue value, const std::string& expression,
         const std::string& text);
     ResponsePtr GenerateContainerEvaluateResponse(lldb::SBValue value, const std::string& expression);
