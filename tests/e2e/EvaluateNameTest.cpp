@@ -78,6 +78,29 @@ protected:
     // when evaluated.
     static bool BehindNull(const std::string& parentValue) { return parentValue == "0x0000000000000000"; }
 
+    // Evaluates the evaluate name of each variable seen: it gives the variable's value,
+    // or fails behind a null pointer. The number of names evaluated.
+    size_t ExpectNamesEvaluateToValues(const std::vector<Seen>& seen)
+    {
+        size_t named = 0;
+        for (const auto& [variable, parentValue] : seen) {
+            if (!variable.contains("evaluateName")) {
+                continue;
+            }
+            ++named;
+            const std::string name = variable.value("evaluateName", "");
+            SCOPED_TRACE(name);
+            const Json evaluated = EvaluateResponse(name);
+            if (BehindNull(parentValue)) {
+                EXPECT_FALSE(evaluated.value("success", true)) << evaluated.dump();
+                continue;
+            }
+            EXPECT_TRUE(evaluated.value("success", false)) << evaluated.dump();
+            EXPECT_EQ(evaluated.value("body", Json::object()).value("result", ""), variable.value("value", ""));
+        }
+        return named;
+    }
+
     size_t deeper = 0;
 };
 
@@ -86,23 +109,7 @@ TEST_P(EvaluateNameTest, EveryEvaluateNameEvaluatesToItsValueAndChangesNothing)
     const std::vector<std::string> before = AllValues();
     const std::vector<Seen> seen = WalkScopes(true);
     EXPECT_EQ(deeper, 0U) << "values lie deeper than the walk goes";
-    size_t named = 0;
-    for (const auto& [variable, parentValue] : seen) {
-        if (!variable.contains("evaluateName")) {
-            continue;
-        }
-        ++named;
-        const std::string name = variable.value("evaluateName", "");
-        SCOPED_TRACE(name);
-        const Json evaluated = EvaluateResponse(name);
-        if (BehindNull(parentValue)) {
-            EXPECT_FALSE(evaluated.value("success", true)) << evaluated.dump();
-            continue;
-        }
-        EXPECT_TRUE(evaluated.value("success", false)) << evaluated.dump();
-        EXPECT_EQ(evaluated.value("body", Json::object()).value("result", ""), variable.value("value", ""));
-    }
-    EXPECT_GE(named, MIN_NAMED);
+    EXPECT_GE(ExpectNamesEvaluateToValues(seen), MIN_NAMED);
     EXPECT_EQ(AllValues(), before);
 }
 
@@ -221,17 +228,7 @@ TEST_P(EvaluateNameTest, ChildrenOfWatchExpressionsAreNamedByExpressionsThatRead
         EXPECT_EQ(names, row.names);
         std::vector<Seen> below;
         Walk(reference, body.value("result", ""), MAX_DEPTH, below);
-        for (const auto& [variable, parentValue] : below) {
-            if (!variable.contains("evaluateName")) {
-                continue;
-            }
-            ++named;
-            const std::string name = variable.value("evaluateName", "");
-            SCOPED_TRACE(name);
-            const Json evaluated = EvaluateResponse(name);
-            EXPECT_TRUE(evaluated.value("success", false)) << evaluated.dump();
-            EXPECT_EQ(evaluated.value("body", Json::object()).value("result", ""), variable.value("value", ""));
-        }
+        named += ExpectNamesEvaluateToValues(below);
     }
     EXPECT_EQ(deeper, 0U) << "values lie deeper than the walk goes";
     EXPECT_GE(named, MIN_WATCH_NAMED);
