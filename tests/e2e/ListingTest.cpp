@@ -1,6 +1,7 @@
 // A DAP client lists the listing debuggee through the built adapter, once built
 // with libc++ and once with libstdc++: values whose names repeat under one parent,
 // arguments of one-line functions, and children that no answer can hold.
+#include <chrono>
 #include <ostream>
 #include <set>
 #include <string>
@@ -128,6 +129,34 @@ TEST_P(ListingTest, ADequeWhoseMapCannotHoldItsSizeIsLeftToLLDB)
                 << "no answer for " << count << " children";
         }
     }
+}
+
+// A formatter that takes 0.2 s for each of its 100 children (a script of the user's,
+// or one of LLDB's walking a long way to each child): the answer ends in seconds
+// with the children made by then, and the next request is answered right after it.
+TEST_P(ListingTest, ChildrenThatLLDBMakesSlowlyEndTheAnswerInTime)
+{
+    constexpr std::chrono::seconds ANSWER_WAIT{5};
+    constexpr size_t SLOW_CHILDREN = 100;
+    StopAt({"BREAK listings"});
+    for (const char* command : {"script import time",
+             R"(script exec("class Slow:\n def __init__(self, value, internal): self.value = value\n)"
+             R"( def num_children(self): return 100\n def get_child_at_index(self, index):\n  time.sleep(0.2)\n)"
+             R"(  return self.value.CreateValueFromExpression('[%d]' % index, str(index))\n"))",
+             "type synthetic add -l Slow Point"}) {
+        Body("debugInConsole", {{"debugCommand", command}});
+    }
+    const Json spot = Child(locals, "spot");
+    ASSERT_EQ(spot.value("namedVariables", 0), SLOW_CHILDREN);
+    const int seq = client.Request("variables", {{"variablesReference", spot.value("variablesReference", 0)}});
+    auto answer = client.WaitResponse(seq, ANSWER_WAIT);
+    ASSERT_TRUE(answer && answer->value("success", false)) << "no answer within " << ANSWER_WAIT.count() << " s";
+    const Json& children = (*answer)["body"]["variables"];
+    EXPECT_GT(children.size(), 0U);
+    EXPECT_LT(children.size(), SLOW_CHILDREN);
+    EXPECT_EQ(children[0].value("value", ""), "0");
+    const int threads = client.Request("threads");
+    EXPECT_TRUE(client.WaitResponse(threads, ANSWER_WAIT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ListingTest,

@@ -1,10 +1,12 @@
 #include "debugger/lldbapi/handler/VariablesApiHandler.h"
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <tuple>
 
 #include "common/CommonUtils.h"
+#include "common/Log.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/TreeChildren.h"
@@ -20,6 +22,9 @@ constexpr lldb::ValueType NO_TYPE_TEST = lldb::eValueTypeVariableLocal;
 constexpr int ADDRESS_DIGITS = 16;
 // The most children one answer holds: more are to be asked for in pages.
 constexpr int64_t MAX_CHILDREN_PER_ANSWER = 1000000;
+
+// The time one answer may take to ask LLDB for children after the first one.
+constexpr std::chrono::seconds ANSWER_TIME{3};
 
 // The children [begin, end) of total that start and count name: count 0 means all
 // from start, and a negative start only names children that do not exist.
@@ -326,12 +331,29 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     if (read) {
         return std::move(*read);
     }
+    return ListChildren(value, range.begin, range.end);
+}
+
+// LLDB makes each child on its own, some in time that grows with the child's index
+// (it walks to the first one asked for, and on from there): no more are asked for
+// once the answer's time has passed since the first one.
+VariablesApiHandler::Variables VariablesApiHandler::ListChildren(lldb::SBValue value, int64_t begin, int64_t end)
+{
     Variables variables;
-    variables.reserve(static_cast<size_t>(range.Size()));
-    for (int64_t index = range.begin; index < range.end; ++index) {
+    variables.reserve(static_cast<size_t>(std::max<int64_t>(end - begin, 0)));
+    std::optional<std::chrono::steady_clock::time_point> deadline;
+    for (int64_t index = begin; index < end; ++index) {
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            LOGW("children ", index, " to ", end - 1, " of a ", value.GetDisplayTypeName(),
+                " are left out of the answer: LLDB took its time for the ones before");
+            break;
+        }
         lldb::SBValue child = value.GetChildAtIndex(static_cast<uint32_t>(index));
         if (child.IsValid()) {
             variables.push_back(CreateVariable(child, ChildKey(child, index)));
+        }
+        if (!deadline) {
+            deadline = std::chrono::steady_clock::now() + ANSWER_TIME;
         }
     }
     return variables;
