@@ -99,7 +99,7 @@ std::optional<OrderedTree::Header> OrderedTree::LibcxxHeader(lldb::SBValue raw)
         "__right_", "__parent_"};
 }
 
-std::optional<OrderedTree> OrderedTree::Read(lldb::SBValue value, uint64_t total)
+std::optional<OrderedTree::Header> OrderedTree::FindHeader(lldb::SBValue value)
 {
     // A reference's members are its referent's; a pointer's are not.
     lldb::SBValue raw = value.GetNonSyntheticValue();
@@ -107,15 +107,23 @@ std::optional<OrderedTree> OrderedTree::Read(lldb::SBValue value, uint64_t total
         raw = raw.Dereference().GetNonSyntheticValue();
     }
     std::optional<Header> header = LibstdcxxHeader(raw);
+    return header ? header : LibcxxHeader(raw);
+}
+
+bool OrderedTree::IsTree(lldb::SBValue value)
+{
+    return FindHeader(value).has_value();
+}
+
+std::optional<OrderedTree> OrderedTree::Read(lldb::SBValue value, uint64_t total)
+{
+    std::optional<Header> header = FindHeader(value);
     if (!header) {
-        header = LibcxxHeader(raw);
-    }
-    if (!header || header->size != total || header->root == 0) {
         return std::nullopt;
     }
     OrderedTree tree(value.GetProcess(), header->end, header->leftmost, header->size);
-    if (!tree.memory.Usable() || !tree.CheckLinks(*header)) {
-        LOGW("the tree of a ", value.GetDisplayTypeName(), " does not check out; its children are LLDB's");
+    if (header->size != total || header->root == 0 || !tree.memory.Usable() || !tree.CheckLinks(*header)) {
+        LOGW("the tree of a ", value.GetDisplayTypeName(), " does not check out");
         return std::nullopt;
     }
     return tree;

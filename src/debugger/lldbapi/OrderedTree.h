@@ -22,6 +22,9 @@ public:
     // Nothing when value (or what it points or refers to) holds no such tree, or the
     // tree does not check out or holds another count of elements than total.
     static std::optional<OrderedTree> Read(lldb::SBValue value, uint64_t total);
+    // Whether value (or what it points or refers to) has the header of such a tree,
+    // whatever the header says.
+    static bool IsTree(lldb::SBValue value);
 
     lldb::addr_t First() const { return leftmost; }
     // Bytes of a node before its element may start: where the link members end.
@@ -41,6 +44,7 @@ private:
         int nodes = 0;
     };
 
+    static std::optional<Header> FindHeader(lldb::SBValue value);
     static std::optional<Header> LibstdcxxHeader(lldb::SBValue raw);
     static std::optional<Header> LibcxxHeader(lldb::SBValue raw);
 

@@ -5,7 +5,6 @@
 
 #include "common/LargeBuffer.h"
 #include "common/Log.h"
-#include "debugger/lldbapi/OrderedTree.h"
 
 namespace Dap {
 namespace {
@@ -89,9 +88,9 @@ bool ShownByTypeAlone(lldb::SBValue element, const Protocol::Variable& first, Pr
 }
 
 // Builds the variables of a page from the nodes of a tree that checked out.
-class TreePage {
+class PageBuilder {
 public:
-    TreePage(lldb::SBValue value, ElementPlace place, const std::vector<lldb::addr_t>& addresses)
+    PageBuilder(lldb::SBValue value, ElementPlace place, const std::vector<lldb::addr_t>& addresses)
         : place(std::move(place)), elements(value, this->place.type, addresses)
     {
     }
@@ -141,38 +140,39 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<Protocol::Variable>> ReadTreeChildren(lldb::SBValue value, uint32_t total, uint32_t begin,
-    uint32_t end, const MakeVariable& makeVariable, const MakeSiblingVariable& makeSibling)
+TreePage ReadTreeChildren(lldb::SBValue value, OrderedTree& tree, uint32_t total, uint32_t begin, uint32_t end,
+    const MakeVariable& makeVariable, const MakeSiblingVariable& makeSibling)
 {
     if (begin >= end || end > total || !value.IsSynthetic()) {
-        return std::nullopt;
+        return {};
     }
-    std::optional<OrderedTree> tree = OrderedTree::Read(value, total);
-    if (!tree) {
-        return std::nullopt;
+    std::optional<std::vector<lldb::addr_t>> samples = tree.Nodes(0, std::min(total, SAMPLES));
+    std::optional<std::vector<lldb::addr_t>> nodes = tree.Nodes(begin, end);
+    if (!samples || !nodes) {
+        LOGW("the nodes of a ", value.GetDisplayTypeName(), " do not hold its ", total,
+            " children; its raw members are listed");
+        return {std::nullopt, false};
     }
-    std::optional<ElementPlace> place = FindElementPlace(value, *tree);
-    std::optional<std::vector<lldb::addr_t>> samples = tree->Nodes(0, std::min(total, SAMPLES));
-    std::optional<std::vector<lldb::addr_t>> nodes = tree->Nodes(begin, end);
-    if (!place || !samples || !nodes) {
-        LOGW("the nodes of a ", value.GetDisplayTypeName(), " do not check out; its children are LLDB's");
-        return std::nullopt;
+    std::optional<ElementPlace> place = FindElementPlace(value, tree);
+    if (!place) {
+        LOGW("the elements of a ", value.GetDisplayTypeName(), " do not lie in its nodes; its children are LLDB's");
+        return {};
     }
     std::vector<lldb::addr_t> addresses = *samples;
     addresses.insert(addresses.end(), nodes->begin(), nodes->end());
     for (lldb::addr_t& address : addresses) {
         address += place->offset;
     }
-    TreePage page(value, std::move(*place), addresses);
+    PageBuilder page(value, std::move(*place), addresses);
     if (!page.CheckSamples(value, {addresses.begin(), addresses.begin() + samples->size()}, makeVariable)) {
-        return std::nullopt;
+        return {};
     }
     std::vector<Protocol::Variable> variables;
     ReserveLarge(variables, end - begin);
     for (uint32_t index = begin; index < end; ++index) {
         variables.push_back(page.Next(index, addresses[samples->size() + index - begin], makeVariable, makeSibling));
     }
-    return variables;
+    return {std::move(variables)};
 }
 
 }  // namespace Dap

@@ -1,12 +1,13 @@
 // Children of maps, multimaps, sets and multisets read from their trees, on libc++
 // and libstdc++: each element and each of its members is shown as LLDB shows its own
-// child, and trees that do not check out, values that are no trees and containers
-// shown without formatters are left to LLDB.
+// child; trees that do not check out list their raw members, and values that are no
+// trees and containers shown without formatters are left to LLDB.
 #include <algorithm>
 #include <limits>
 
 #include "common/CommonUtilsNumber.h"
 #include "debugger/lldbapi/InspectionFixture.h"
+#include "debugger/lldbapi/OrderedTree.h"
 #include "debugger/lldbapi/TreeChildren.h"
 #include "debugger/lldbapi/ValueDescription.h"
 #include "support/DebuggeeBuild.h"
@@ -73,7 +74,11 @@ protected:
             return variable;
         };
         const uint32_t total = container.GetNumChildren();
-        return ReadTreeChildren(container, total, 0, std::min(total, count), named, sibling);
+        std::optional<OrderedTree> tree = OrderedTree::Read(container, total);
+        if (!tree) {
+            return std::nullopt;
+        }
+        return ReadTreeChildren(container, *tree, total, 0, std::min(total, count), named, sibling).children;
     }
 };
 
@@ -116,9 +121,10 @@ struct Corruption {
 
 // Trees whose header does not agree with their nodes: the first or last node is the
 // root, the root's parent is the root itself, the count is more than a tree of these
-// spines can hold. Their children are listed as LLDB lists them, and once the member
-// is restored the tree is read again. (libc++ keeps no last node.)
-TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutIsLeftToLLDB)
+// spines can hold. LLDB's formatters would walk nodes that do not hold the count:
+// their children are their raw members, and once the member is restored the tree is
+// read again. (libc++ keeps no last node.)
+TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutListsItsRawMembers)
 {
     const char* const root[] = {"._M_t._M_impl._M_header._M_parent", ".__tree_.__pair1_.__value_.__left_"};
     const Corruption corruptions[] = {
@@ -151,9 +157,10 @@ TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutIsLeftToLLDB)
         EXPECT_FALSE(ReadAll(value, LISTED));
         auto listed = Variables(squares.variablesReference, 0, LISTED);
         EXPECT_TRUE(listed->success);
-        EXPECT_EQ(listed->variables.size(), LISTED);
+        lldb::SBValue members = value.GetNonSyntheticValue();
+        EXPECT_EQ(listed->variables.size(), members.GetNumChildren());
         for (uint32_t index = 0; index < listed->variables.size(); ++index) {
-            ExpectShownAsLLDBShows(listed->variables[index], value.GetChildAtIndex(index));
+            ExpectShownAsLLDBShows(listed->variables[index], members.GetChildAtIndex(index));
         }
 
         ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));

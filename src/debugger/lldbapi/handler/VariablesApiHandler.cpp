@@ -7,6 +7,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/ContainerNodes.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/TreeChildren.h"
@@ -23,7 +24,8 @@ constexpr int ADDRESS_DIGITS = 16;
 // The most children one answer holds: more are to be asked for in pages.
 constexpr int64_t MAX_CHILDREN_PER_ANSWER = 1000000;
 
-// The time one answer may take to ask LLDB for children after the first one.
+// The time one answer may take to walk nodes, and to ask LLDB for children after
+// the first one.
 constexpr std::chrono::seconds ANSWER_TIME{3};
 
 // The children [begin, end) of total that start and count name: count 0 means all
@@ -302,6 +304,8 @@ VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::S
     return GetFrameVariables(frame, frame.GetRegisters(), lldb::eValueTypeRegisterSet);
 }
 
+// The children of a container of nodes that its nodes do not hold are not asked of
+// LLDB: its raw members are listed instead.
 VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start, int64_t count)
 {
     if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
@@ -311,6 +315,11 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     }
     const int64_t total = value.GetNumChildren();
     const ChildRange range = RangeOf(total, start, count);
+    const auto end = static_cast<uint64_t>(std::max<int64_t>(range.end, 0));
+    ContainerNodes nodes(value, static_cast<uint64_t>(total), end, std::chrono::steady_clock::now() + ANSWER_TIME);
+    if (!nodes.Hold(end)) {
+        return GetRawChildren(value, start, count);
+    }
     if (range.Size() > MAX_CHILDREN_PER_ANSWER) {
         return TooManyChildren(range.Size());
     }
@@ -324,14 +333,29 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     };
     const auto [all, from, to] = std::tuple(static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
         static_cast<uint32_t>(range.end));
-    std::optional<Variables> read = ReadTreeChildren(value, all, from, to, makeVariable, makeSibling);
-    if (!read) {
+    std::optional<Variables> read;
+    if (std::optional<OrderedTree>& tree = nodes.Tree()) {
+        TreePage page = ReadTreeChildren(value, *tree, all, from, to, makeVariable, makeSibling);
+        if (!page.held) {
+            return GetRawChildren(value, start, count);
+        }
+        read = std::move(page.children);
+    } else if (!nodes.Known()) {
         read = ReadContiguousChildren(value, all, from, to, makeVariable);
     }
     if (read) {
         return std::move(*read);
     }
     return ListChildren(value, range.begin, range.end);
+}
+
+// The members of the container's own layout, named as those of any object.
+VariablesApiHandler::Variables VariablesApiHandler::GetRawChildren(lldb::SBValue value, int64_t start, int64_t count)
+{
+    lldb::SBValue raw = value.GetNonSyntheticValue();
+    childPaths.emplace(raw, parentPath);
+    const ChildRange range = RangeOf(raw.GetNumChildren(), start, count);
+    return ListChildren(raw, range.begin, range.end);
 }
 
 // LLDB makes each child on its own, some in time that grows with the child's index

@@ -42,6 +42,7 @@ private:
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
     Listing GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
+    Variables GetRawChildren(lldb::SBValue value, int64_t start, int64_t count);
     // Children [begin, end), asked of LLDB one at a time.
     Variables ListChildren(lldb::SBValue value, int64_t begin, int64_t end);
     std::optional<Listing> GetContainerChildren(lldb::SBValue value, int64_t start, int64_t count);
