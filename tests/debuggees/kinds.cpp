@@ -133,8 +133,8 @@ int Inspect()
             maps.size() + numbers[0] + points.size() + queueLike.size() + fixed[0] + waiting.size() + pile.size() +
             couple.first + std::get<0>(triple) + *maybe + owned->x + *sharedCount + text.size() +
             shapePointer->id + namesRef.size() + grid[1][1] + (*cellRow)[0] + (*cellTable)[2][1] + lastRow[0] +
-            (*blockArray)[1].a + (*rowsPointer->items)[0].b[1] + (*rows.row)[1] + placed.id + tallies.size() + seen.size() + origin.y +
-            hidden.y));
+            (*blockArray)[1].a + (*rowsPointer->items)[0].b[1] + (*rows.row)[1] + placed.id + tallies.size() +
+            seen.size() + origin.y + hidden.y));
     }
     std::printf("%d %d %d\n", total, static_cast<int>(linked.size()), single.front());
     return total;

@@ -259,7 +259,8 @@ bool MayChangeProgram(const std::string& expression)
         const char next = at + 1 < expression.size() ? expression[at + 1] : '\0';
         const bool step = (character == '+' || character == '-') && next == character;
         const bool assignment = character == '=' && next != '=' && !EndsComparison(before, beforeThat);
-        const bool call = character == '(' && (IsNameCharacter(before) || before == ')' || before == ']' || before == '>');
+        const bool call =
+            character == '(' && (IsNameCharacter(before) || before == ')' || before == ']' || before == '>');
         if (step || assignment || call) {
             return true;
         }
