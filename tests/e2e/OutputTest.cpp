@@ -61,6 +61,8 @@ TEST_F(OutputTest, TheProgramsOutputArrivesAsOutputEventsBeforeItExits)
 
 // The program waits after each MiB until the test has received it, so that LLDB never
 // holds more than one MiB: what the adapter itself keeps of the output is what shows.
+// AddressSanitizer holds up to 256 MiB of freed memory in its quarantine by default, which
+// would show as growth in a sanitizer build; the adapter runs with a small one here.
 TEST_F(OutputTest, TheAdaptersMemoryStaysFlatWhileTheProgramWritesMuchMore)
 {
     constexpr size_t MIB = 1 << 20;
@@ -71,6 +73,7 @@ TEST_F(OutputTest, TheAdaptersMemoryStaysFlatWhileTheProgramWritesMuchMore)
     // Opened for reading too, so that the open does not wait for the program's.
     const int pace = open(paceFile.c_str(), O_RDWR | O_CLOEXEC);
     ASSERT_GE(pace, 0);
+    client.SetSanitizerOptions("quarantine_size_mb=1");
     StartAdapter();
     ASSERT_TRUE(Initialize().value("success", false));
     auto launch = client.Call("launch", {{"program", DEBUGGEE_WRITER}, {"args", {std::to_string(WRITTEN_MIB), paceFile}}});

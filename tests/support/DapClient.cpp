@@ -15,15 +15,24 @@ namespace {
 const std::string HEADER = "Content-Length: ";
 const std::string SEPARATOR = "\r\n\r\n";
 
-[[noreturn]] void ExecAdapter(const std::string& program, const std::vector<std::string>& args, int in, int out)
+// LLDB's embedded Python and the adapter's process-wide services are never freed; a
+// sanitizer build must not turn that into a failing exit code. Options of the test's own
+// environment are kept, and extra ones come last, so that they win.
+std::string AdapterSanitizerOptions(const std::string& extra)
+{
+    const char* own = getenv("ASAN_OPTIONS");
+    std::string options = own != nullptr ? own : "detect_leaks=0";
+    return extra.empty() ? options : options + ":" + extra;
+}
+
+[[noreturn]] void ExecAdapter(const std::string& program, const std::vector<std::string>& args, int in, int out,
+    const std::string& sanitizerOptions)
 {
     int err = open("/dev/null", O_WRONLY);
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || err < 0 || dup2(err, 2) < 0) {
         _exit(127);
     }
-    // LLDB's embedded Python and the adapter's process-wide services are never freed;
-    // a sanitizer build must not turn that into a failing exit code.
-    setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
+    setenv("ASAN_OPTIONS", sanitizerOptions.c_str(), 1);
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
@@ -78,9 +87,10 @@ bool DapClient::Start(const std::string& program, const std::vector<std::string>
         close(toChild[1]);
         return false;
     }
+    const std::string sanitizerOptions = AdapterSanitizerOptions(sanitizerOptions_);
     pid_ = fork();
     if (pid_ == 0) {
-        ExecAdapter(program, args, toChild[0], fromChild[1]);
+        ExecAdapter(program, args, toChild[0], fromChild[1], sanitizerOptions);
     }
     close(toChild[0]);
     close(fromChild[1]);

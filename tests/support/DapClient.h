@@ -31,6 +31,9 @@ public:
 
     // Starts program with args; its standard error goes to /dev/null.
     bool Start(const std::string& program, const std::vector<std::string>& args);
+    // AddressSanitizer options the next Start gives the program on top of the usual ones
+    // (colon-separated; where both name an option, these win).
+    void SetSanitizerOptions(const std::string& options) { sanitizerOptions_ = options; }
 
     // Writes a request and returns its seq.
     int Request(const std::string& command, const Json& arguments = nullptr);
@@ -86,6 +89,7 @@ private:
     std::deque<Json> pending_;
     std::vector<Json> history_;
     bool keepHistory_ = true;
+    std::string sanitizerOptions_;
 };
 
 }  // namespace Dap::Test
