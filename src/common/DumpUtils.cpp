@@ -10,6 +10,7 @@
 #include "common/CommonUtils.h"
 #include "common/TimeUtil.h"
 #include "platform/DebuggerPresence.h"
+#include "platform/LaunchedProcess.h"
 #include "platform/OwnFile.h"
 
 namespace Dap {
@@ -63,9 +64,12 @@ void WriteReport(int fd, int signal, const siginfo_t* info)
     backtrace_symbols_fd(frames, count, fd);
 }
 
+// A launched program is killed too: LLDB's tear-down cannot run here, and the program
+// would run on without its debugger.
 void OnFatalSignal(int signal, siginfo_t* info, void*)
 {
     DumpUtils::EnableCreateDump(signal, info);
+    KillLaunchedProcess();
     // SA_RESETHAND restored the default action: raising again ends the process with
     // the same signal (a fault re-executes its instruction and ends the same way).
     raise(signal);

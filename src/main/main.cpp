@@ -15,6 +15,7 @@
 #include "core/DebugSession.h"
 #include "core/SocketServer.h"
 #include "debugger/DebuggerFactory.h"
+#include "platform/LaunchedProcess.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ void PrepareProcess(const Dap::DebugOption& option)
     // A client that goes away must not kill the adapter with SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
     Dap::DumpUtils::GetInstance().SetDumpPath(option.logPath).InstallCrashHandler();
+    Dap::KillLaunchedProcessOnTermination();
     Dap::CommonUtils::DeleteOldLogs(option.logPath, LOG_PREFIX, LOG_EXTENSION, LOG_MAX_AGE_DAYS, LOG_MAX_COUNT);
 }
 

@@ -4,6 +4,7 @@
 // it; after "disconnect" the session hears of the exit before the response goes out.
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
+#include "platform/LaunchedProcess.h"
 #include "protocol/LifecycleResponses.h"
 
 namespace Dap {
@@ -65,11 +66,17 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
 
 // The session ends without "disconnect" (the client went away): a debuggee is not left
 // running, untraced, after the program ends, nor left stopped at breakpoints it would trap on.
+// While a request keeps LLDB busy its tear-down cannot run: a launched debuggee is then
+// killed by its process id, and an attached one is left as it is.
 void LLDBApiDebugger::Stop()
 {
     std::unique_lock<std::timed_mutex> lock(requestMutex, REQUEST_END_WAIT);
     if (!lock.owns_lock()) {
-        LOGE("A request is still running at the end of the session: the debuggee is left as it is.");
+        if (KillLaunchedProcess()) {
+            LOGE("A request is still running at the end of the session: the launched debuggee is killed.");
+        } else {
+            LOGE("A request is still running at the end of the session: the debuggee is left as it is.");
+        }
         return;
     }
     if (!sbDebugger.IsValid() || !IsAlive(sbTarget.GetProcess())) {
