@@ -10,6 +10,7 @@
 
 #include "channel/ChannelCallbacks.h"
 #include "channel/LoopManager.h"
+#include "platform/SameFile.h"
 
 namespace Dap {
 
@@ -17,17 +18,23 @@ namespace {
 
 // Points descriptor 1 away from the client's stream: at standard error, or at /dev/null
 // when standard error is not open or is the client's stream as well (a shared terminal,
-// or a client that merged the two). 0 or a libuv status.
+// or a client that merged the two). Standard error that is the client's stream is pointed
+// at /dev/null too: LLDB, its scripts and its server write there, and so do the adapter's
+// one-line notices (a log file or crash report that cannot be written). 0 or a libuv status.
 int PointStandardOutputElsewhere(int clientStream)
 {
-    struct stat client {};
     struct stat error {};
-    const bool errorIsElsewhere = fstat(STDERR_FILENO, &error) == 0 && fstat(clientStream, &client) == 0 &&
-        (error.st_dev != client.st_dev || error.st_ino != client.st_ino);
-    const int target = errorIsElsewhere ? STDERR_FILENO : open("/dev/null", O_WRONLY | O_CLOEXEC);
-    int status = target < 0 || dup2(target, STDOUT_FILENO) < 0 ? uv_translate_sys_error(errno) : 0;
-    if (target >= 0 && target != STDERR_FILENO) {
-        close(target);
+    const bool errorIsOpen = fstat(STDERR_FILENO, &error) == 0;
+    const bool errorIsClient = IsSameFile(STDERR_FILENO, clientStream);
+    if (errorIsOpen && !errorIsClient) {
+        return dup2(STDERR_FILENO, STDOUT_FILENO) < 0 ? uv_translate_sys_error(errno) : 0;
+    }
+    const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const bool pointed = nowhere >= 0 && dup2(nowhere, STDOUT_FILENO) >= 0 &&
+        (!errorIsClient || dup2(nowhere, STDERR_FILENO) >= 0);
+    const int status = pointed ? 0 : uv_translate_sys_error(errno);
+    if (nowhere >= 0) {
+        close(nowhere);
     }
     return status;
 }

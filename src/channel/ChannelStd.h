@@ -10,7 +10,8 @@ namespace Dap {
 // when it is a terminal and as a pipe handle when it is a pipe or a socket, as every
 // DAP client that starts the adapter gives it pipes; anything else cannot be used.
 // Output goes through a duplicate of descriptor 1 of the channel's own, and descriptor
-// 1 then points at standard error, so that only frames reach the client.
+// 1 then points at standard error, so that only frames reach the client; standard error
+// that is the client's stream as well points at /dev/null.
 class ChannelStd : public Channel {
 public:
     static constexpr int32_t MODE_INPUT = 0;

@@ -10,6 +10,7 @@
 #include "common/DapParamParser.h"
 #include "common/TimeUtil.h"
 #include "platform/OwnFile.h"
+#include "platform/SameFile.h"
 
 namespace Dap {
 namespace {
@@ -25,10 +26,20 @@ void ReportNoLog(const std::string& fileName, const OwnFile& file)
     (void)written;
 }
 
+// In console mode standard output is the client's stream until the console channel
+// points it elsewhere, which happens after the logger is made: standard error that leads
+// where standard output does (a client that merged the two) is the client's stream too,
+// which carries nothing but frames.
+bool StandardErrorIsConsoleClient(const DapParamParser& options)
+{
+    return options.GetPort() == -1 && IsSameFile(STDERR_FILENO, STDOUT_FILENO);
+}
+
 }  // namespace
 
-Logger::Logger(std::string baseName, uint64_t limit, LogLevel threshold)
-    : baseFileName_(std::move(baseName)), limit_(limit), threshold_(threshold)
+Logger::Logger(std::string baseName, uint64_t limit, LogLevel threshold, bool noticesOnStandardError)
+    : baseFileName_(std::move(baseName)), limit_(limit), threshold_(threshold),
+      noticesOnStandardError_(noticesOnStandardError)
 {
     OpenNextFile();
 }
@@ -47,7 +58,7 @@ Logger& Logger::GetInstance()
         std::string baseName = options.GetLogPath() + "./ferrand_" +
             TimeUtil::GetInstance().GetTime(TimeFormat::COMPACT) + ".log";
         return new Logger(baseName, LimitFromMegabytes(options.GetLogSize()),
-            LevelFromName(options.GetLogLevel()));
+            LevelFromName(options.GetLogLevel()), !StandardErrorIsConsoleClient(options));
     }();
     return *instance;
 }
@@ -107,7 +118,9 @@ void Logger::OpenNextFile()
     OwnFile file = OpenOwnFile(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND);
     fd_ = file.fd;
     if (fd_ < 0) {
-        ReportNoLog(currentFileName_, file);
+        if (noticesOnStandardError_) {
+            ReportNoLog(currentFileName_, file);
+        }
         return;
     }
     // The shared lock tells the old-log clean-up of any ferrand that this file is live:

@@ -11,13 +11,15 @@ namespace Dap {
 // user, opened 0600 without following links and held with a shared lock while it is
 // written; once a file holds `limit` bytes the next line goes into a new file whose
 // number is one higher. A file that cannot be opened ends logging with one line on
-// standard error.
+// standard error, unless standard error is the console client's stream.
 class Logger {
 public:
     static constexpr uint64_t DEFAULT_LIMIT = 32ULL << 20;
 
     // baseName ends in ".log"; the file number is inserted before its last ".".
-    Logger(std::string baseName, uint64_t limit, LogLevel threshold);
+    // noticesOnStandardError false keeps the line on a file that cannot be opened off
+    // standard error.
+    Logger(std::string baseName, uint64_t limit, LogLevel threshold, bool noticesOnStandardError = true);
     ~Logger();
     Logger(const Logger&) = delete;
     Logger& operator=(const Logger&) = delete;
@@ -45,6 +47,7 @@ private:
     int fd_ = -1;
     std::string currentFileName_;
     LogLevel threshold_;
+    bool noticesOnStandardError_;
 };
 
 }  // namespace Dap

@@ -8,8 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <chrono>
+#include <ctime>
+#include <fstream>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -27,25 +32,41 @@ using Dap::Test::TempDir;
 
 constexpr int TIMEOUT_MS = 60000;
 
+// How the adapter is started beyond its log directory.
+struct AdapterOptions {
+    std::vector<std::string> args;
+    // Standard error on the pipe of standard output, as a client that starts the adapter with 2>&1.
+    bool errorOnOutput = false;
+};
+
 // One ferrand child with a pipe into its standard input and one out of its standard output.
 class AdapterProcess {
 public:
-    explicit AdapterProcess(const std::string& logDir)
+    explicit AdapterProcess(const std::string& logDir, const AdapterOptions& options = {})
     {
         int in[2];
         int out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) {
             return;
         }
+        std::vector<std::string> args = {FERRAND_BIN, "--debuggertype=lldbapi", "--logpath=" + logDir};
+        args.insert(args.end(), options.args.begin(), options.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        argv.push_back(nullptr);
         pid = fork();
         if (pid == 0) {
             dup2(in[0], 0);
             dup2(out[1], 1);
+            if (options.errorOnOutput) {
+                dup2(out[1], 2);
+            }
             // LLDB's embedded Python and the adapter's process-wide services are never
             // freed; a sanitizer build must not turn that into a failing exit code.
             setenv("ASAN_OPTIONS", "detect_leaks=0", 0);
-            std::string logPath = "--logpath=" + logDir;
-            execl(FERRAND_BIN, FERRAND_BIN, "--debuggertype=lldbapi", logPath.c_str(), static_cast<char*>(nullptr));
+            execv(FERRAND_BIN, argv.data());
             _exit(127);
         }
         close(in[0]);
@@ -116,6 +137,8 @@ public:
         }
         return frames;
     }
+
+    pid_t Pid() const { return pid; }
 
     // The exit status once the process has ended within the timeout.
     std::optional<int> WaitForExit()
@@ -312,5 +335,128 @@ TEST_P(EndOfInputTest, AnswersEveryRequestReceivedBeforeTheEnd)
 INSTANTIATE_TEST_SUITE_P(Requests, EndOfInputTest,
     testing::Values(EndOfInputCase{"InitializeAndThreads", 1}, EndOfInputCase{"OneHundredAndOne", 100}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A client that merged the adapter's standard error into its standard output (2>&1)
+// reads nothing but frames, and an answer to every request, whatever the adapter, LLDB
+// or its scripts would say on standard error.
+class MergedStandardErrorTest : public testing::Test {
+protected:
+    static json Request(int seq, const std::string& command, const json& arguments = nullptr)
+    {
+        json request = {{"seq", seq}, {"type", "request"}, {"command", command}};
+        if (!arguments.is_null()) {
+            request["arguments"] = arguments;
+        }
+        return request;
+    }
+
+    // Reads every frame to the end of the output (failing on any other byte) and expects
+    // an answer to each of the requests first to last.
+    static void ExpectRequestsAnswered(AdapterProcess& adapter, int first, int last)
+    {
+        std::vector<int> answered;
+        for (const json& frame : adapter.ReadToEnd()) {
+            if (frame["type"] == "response") {
+                answered.push_back(frame["request_seq"]);
+            }
+        }
+        std::vector<int> expected(static_cast<size_t>(last - first + 1));
+        std::iota(expected.begin(), expected.end(), first);
+        EXPECT_EQ(answered, expected);
+    }
+
+    // The name of the run's first log file in dir; empty when there is none.
+    static std::string FirstLogIn(const std::string& dir)
+    {
+        std::string found;
+        DIR* listing = opendir(dir.c_str());
+        for (dirent* entry = listing != nullptr ? readdir(listing) : nullptr; entry != nullptr;
+             entry = readdir(listing)) {
+            const std::string name = entry->d_name;
+            if (name.rfind("ferrand_", 0) == 0 && name.size() > 6 && name.substr(name.size() - 6) == "_1.log") {
+                found = name;
+            }
+        }
+        if (listing != nullptr) {
+            closedir(listing);
+        }
+        return found;
+    }
+
+    const json initialize = Request(1, "initialize", {{"adapterID", "ferrand-test"}});
+};
+
+// With a limit of 1 MiB, a request of more than that fills the first log file, and the
+// next file cannot be opened: a directory holds its name.
+TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtARotation)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path(), {{"--logsize=1"}, true});
+    adapter.Write(Frame(initialize));
+    ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
+    std::string first = FirstLogIn(logs.Path());
+    ASSERT_FALSE(first.empty());
+    std::string second = logs.File(first.replace(first.size() - 6, 6, "_2.log"));
+    ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
+    adapter.Write(Frame(Request(2, "threads", {{"padding", std::string(1536 * 1024, 'x')}})) +
+        Frame(Request(3, "threads")));
+    adapter.CloseInput();
+    ExpectRequestsAnswered(adapter, 2, 3);
+    std::optional<int> status = adapter.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFEXITED(*status));
+}
+
+// The first log file cannot be opened either: the log path is a file.
+TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtTheStart)
+{
+    TempDir dir;
+    std::ofstream(dir.File("a-file")) << "not a directory\n";
+    AdapterProcess adapter(dir.File("a-file"), {{}, true});
+    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.CloseInput();
+    ExpectRequestsAnswered(adapter, 1, 2);
+}
+
+TEST_F(MergedStandardErrorTest, WhatLLDBsScriptsWriteToStandardError)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path(), {{}, true});
+    adapter.Write(Frame(initialize) +
+        Frame(Request(2, "debugInConsole",
+            {{"debugCommand", "script import sys; sys.stderr.write(\"written\"); sys.stderr.flush()"}})) +
+        Frame(Request(3, "debugInConsole", {{"debugCommand", "script import os; os.write(2, b\"raw bytes\")"}})) +
+        Frame(Request(4, "debugInConsole", {{"debugCommand", "script raise RuntimeError(\"raised\")"}})));
+    adapter.CloseInput();
+    ExpectRequestsAnswered(adapter, 1, 4);
+}
+
+// The crash report's name holds a file of another user, which the report never writes
+// into; the adapter then dies of the signal, after the frames it has sent.
+TEST_F(MergedStandardErrorTest, TheCrashReportThatCannotBeWritten)
+{
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a file of another user needs root to make; this test runs as uid " << geteuid();
+    }
+    TempDir logs;
+    const time_t now = time(nullptr);
+    for (time_t second = now - 1; second < now + 120; ++second) {
+        tm local {};
+        localtime_r(&second, &local);
+        char stamp[16];
+        strftime(stamp, sizeof(stamp), "%Y%m%d%H%M%S", &local);
+        const std::string report = logs.File(std::string("ferrand_") + stamp + ".dmp");
+        std::ofstream(report) << "planted\n";
+        ASSERT_EQ(chown(report.c_str(), 65534, 65534), 0);
+    }
+    AdapterProcess adapter(logs.Path(), {{}, true});
+    adapter.Write(Frame(initialize));
+    ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
+    ASSERT_EQ(kill(adapter.Pid(), SIGSEGV), 0);
+    EXPECT_TRUE(adapter.ReadToEnd().empty());
+    std::optional<int> status = adapter.WaitForExit();
+    ASSERT_TRUE(status);
+    EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGSEGV);
+}
 
 }  // namespace
