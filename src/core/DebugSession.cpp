@@ -121,7 +121,10 @@ void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
             continue;
         }
         if (inputEnded && !session->messageBuffer.MayHoldFrame()) {
-            // Every request the client sent is answered: the session ends with the channel's close.
+            // Every request the client sent is handled; one that waits for the client's answer
+            // to a reverse request is answered now, as no answer can come any more. The
+            // session then ends with the channel's close.
+            session->debugger->OnClientInputEnd();
             session->channel->CloseSoon();
             break;
         }

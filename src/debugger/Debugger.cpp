@@ -41,4 +41,26 @@ Protocol::RunInTerminalResponse Debugger::GetRunInTerminalResponse()
     return runInTerminalResponse;
 }
 
+Debugger::DeferredAnswer::DeferredAnswer(Debugger& debugger) : debugger(debugger)
+{
+    std::lock_guard<std::mutex> lock(debugger.deferredMutex);
+    ++debugger.deferredAnswers;
+}
+
+Debugger::DeferredAnswer::~DeferredAnswer()
+{
+    {
+        std::lock_guard<std::mutex> lock(debugger.deferredMutex);
+        --debugger.deferredAnswers;
+    }
+    debugger.deferredSent.notify_all();
+}
+
+void Debugger::OnClientInputEnd()
+{
+    clientInputEnded = true;
+    std::unique_lock<std::mutex> lock(deferredMutex);
+    deferredSent.wait(lock, [this] { return deferredAnswers == 0; });
+}
+
 }  // namespace Dap

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -44,6 +45,25 @@ public:
     void SetRunInTerminalResponse(const Protocol::RunInTerminalResponse& response);
     Protocol::RunInTerminalResponse GetRunInTerminalResponse();
 
+    // A request answered from another thread once its operation has returned (a launch
+    // that waits for the client's runInTerminal answer) holds one of these, taken on the
+    // message thread, until its answer is sent.
+    class DeferredAnswer {
+    public:
+        explicit DeferredAnswer(Debugger& debugger);
+        ~DeferredAnswer();
+        DeferredAnswer(const DeferredAnswer&) = delete;
+        DeferredAnswer& operator=(const DeferredAnswer&) = delete;
+
+    private:
+        Debugger& debugger;
+    };
+    // Called on the message thread once the client has ended its input and every request
+    // it sent has been handled: no answer to a reverse request can come any more, so what
+    // waits for one gives up. Returns when every deferred answer has been sent.
+    void OnClientInputEnd();
+    bool HasClientInputEnded() const { return clientInputEnded; }
+
     std::shared_ptr<DebuggerMessageHandler> messageHandler;
     // Written by the event-listener thread, read by the message thread.
     std::atomic<int32_t> debuggeeState{DEBUGGEE_NOT_RUNNING};
@@ -58,6 +78,10 @@ private:
     std::mutex seqMutex;
     std::mutex runInTerminalMutex;
     Protocol::RunInTerminalResponse runInTerminalResponse;
+    std::atomic<bool> clientInputEnded{false};
+    std::mutex deferredMutex;
+    std::condition_variable deferredSent;
+    int deferredAnswers = 0;
 };
 
 }  // namespace Dap

@@ -70,6 +70,23 @@ TEST_P(RunInTerminalTest, TheLaunchFollowsTheClientsAnswer)
 INSTANTIATE_TEST_SUITE_P(Answers, RunInTerminalTest, testing::ValuesIn(CASES),
     [](const auto& info) { return std::string(info.param.name); });
 
+using RunInTerminalInputEndTest = RunInTerminalFixture;
+
+// A client that ends its input instead of answering can answer no more: the launch fails
+// at once, and the answer reaches the client before the adapter ends.
+TEST_F(RunInTerminalInputEndTest, TheLaunchFailsBeforeTheAdapterEnds)
+{
+    int launch = 0;
+    ASSERT_TRUE(LaunchUntilAsked(launch));
+    EXPECT_EQ(client.WaitExit(), 0);
+    auto response = client.WaitResponse(launch);
+    ASSERT_TRUE(response) << "the launch was not answered";
+    EXPECT_FALSE(response->value("success", true));
+    EXPECT_EQ(response->value("message", ""),
+        "ERROR: runInTerminal response not received, the client has ended its input.");
+    EXPECT_FALSE(client.WaitEvent("initialized", std::chrono::milliseconds(500)));
+}
+
 // Numbers no integer holds, and a request_seq with a fraction that is cut away: the
 // answer is read as a request would be, and the launch goes on.
 using RunInTerminalAnswerTest = RunInTerminalFixture;

@@ -304,6 +304,29 @@ TEST(SocketModeTest, AnswersEveryRequestSentBeforeAHalfClose)
     EXPECT_EQ(adapter.WaitExit(), 0);
 }
 
+// A launch that asks the client to run the program in its terminal is answered when the
+// client half-closes instead of answering: no answer can come any more.
+TEST(SocketModeTest, AnswersALaunchWaitingForRunInTerminalAtAHalfClose)
+{
+    TempDir dir;
+    const int port = FreePort();
+    Adapter adapter(dir, port);
+    SocketClient client(port);
+    ASSERT_TRUE(client.Connected());
+    Json initialize = INITIALIZE;
+    initialize["supportsRunInTerminalRequest"] = true;
+    client.Request(1, "initialize", initialize);
+    client.Request(2, "launch", {{"program", DEBUGGEE_PROBE}, {"externalConsole", false}});
+    client.CloseOutput();
+    std::vector<Json> responses = client.ResponsesToEnd();
+    ASSERT_EQ(responses.size(), 2U);
+    EXPECT_EQ(responses[1]["request_seq"], 2);
+    EXPECT_EQ(responses[1]["success"], false);
+    EXPECT_EQ(responses[1]["message"], "ERROR: runInTerminal response not received, the client has ended its input.");
+    EXPECT_TRUE(client.SeesEnd());
+    EXPECT_EQ(adapter.WaitExit(), 0);
+}
+
 TEST(SocketModeTest, KeepsWaitingUntilAClientCame)
 {
     TempDir dir;

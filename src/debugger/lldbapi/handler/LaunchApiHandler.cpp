@@ -63,7 +63,9 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
         return Succeed(std::make_unique<Protocol::LaunchResponse>());
     }
     SendRunInTerminalRequest();
-    std::thread([self = shared_from_this()] { self->WaitRunInTerminalResponse(); }).detach();
+    std::thread([self = shared_from_this(), deferred = std::make_unique<Debugger::DeferredAnswer>(*debugger)] {
+        self->WaitRunInTerminalResponse();
+    }).detach();
     return nullptr;
 }
 
@@ -118,21 +120,27 @@ void LaunchApiHandler::SendRunInTerminalRequest()
     debugger->SendRequest(runInTerminal);
 }
 
-// Polls the client's answer for about 3 s, then answers the launch request.
+// Polls the client's answer for about 3 s, then answers the launch request. A client
+// that has ended its input can answer no more: the launch fails at once.
 void LaunchApiHandler::WaitRunInTerminalResponse() const
 {
-    Protocol::RunInTerminalResponse answer = debugger->GetRunInTerminalResponse();
-    int pollsLeft = RUN_IN_TERMINAL_POLLS;
-    while (static_cast<int32_t>(answer.request_seq) != runInTerminalSeq && pollsLeft > 0) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(RUN_IN_TERMINAL_POLL_MS));
+    Protocol::RunInTerminalResponse answer;
+    bool inputEnded = false;
+    for (int pollsLeft = RUN_IN_TERMINAL_POLLS;; --pollsLeft) {
+        // Read before the answer: an answer that came before the end of input is in by then.
+        inputEnded = debugger->HasClientInputEnded();
         answer = debugger->GetRunInTerminalResponse();
-        --pollsLeft;
+        if (static_cast<int32_t>(answer.request_seq) == runInTerminalSeq || inputEnded || pollsLeft == 0) {
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(RUN_IN_TERMINAL_POLL_MS));
     }
     auto response = std::make_unique<Protocol::LaunchResponse>();
     ResponsePtr completed;
     if (static_cast<int32_t>(answer.request_seq) != runInTerminalSeq) {
-        completed = debugger->CompleteFailureResponse(response, "ERROR: runInTerminal response not received !",
-            RequestSeq());
+        completed = debugger->CompleteFailureResponse(response, inputEnded ?
+            "ERROR: runInTerminal response not received, the client has ended its input." :
+            "ERROR: runInTerminal response not received !", RequestSeq());
     } else if (!answer.success) {
         completed = debugger->CompleteFailureResponse(response,
             answer.message ? "ERROR(runInTerminal): " + *answer.message : "ERROR: runInTerminal failed!",
