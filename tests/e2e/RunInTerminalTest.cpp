@@ -87,6 +87,21 @@ TEST_F(RunInTerminalInputEndTest, TheLaunchFailsBeforeTheAdapterEnds)
     EXPECT_FALSE(client.WaitEvent("initialized", std::chrono::milliseconds(500)));
 }
 
+// An answer the client sent just before it ended its input is the one that counts: the
+// launch succeeds, and its response and the "initialized" event arrive before the end.
+TEST_F(RunInTerminalInputEndTest, AnAnswerSentJustBeforeTheEndStillCounts)
+{
+    int launch = 0;
+    auto reverse = LaunchUntilAsked(launch);
+    ASSERT_TRUE(reverse);
+    client.Respond(*reverse, true, {{"processId", 1}});
+    EXPECT_EQ(client.WaitExit(), 0);
+    auto response = client.WaitResponse(launch);
+    ASSERT_TRUE(response) << "the launch was not answered";
+    EXPECT_TRUE(response->value("success", false)) << *response;
+    EXPECT_TRUE(client.WaitEvent("initialized"));
+}
+
 // Numbers no integer holds, and a request_seq with a fraction that is cut away: the
 // answer is read as a request would be, and the launch goes on.
 using RunInTerminalAnswerTest = RunInTerminalFixture;
