@@ -63,8 +63,10 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
         return Succeed(std::make_unique<Protocol::LaunchResponse>());
     }
     SendRunInTerminalRequest();
-    std::thread([self = shared_from_this(), deferred = std::make_unique<Debugger::DeferredAnswer>(*debugger)] {
+    auto deferred = std::make_unique<Debugger::DeferredAnswer>(*debugger);
+    std::thread([self = shared_from_this(), deferred = std::move(deferred)]() mutable {
         self->WaitRunInTerminalResponse();
+        deferred.reset();  // before the handler, whose debugger it refers to
     }).detach();
     return nullptr;
 }
