@@ -5,57 +5,17 @@
 #include <algorithm>
 #include <limits>
 
-#include "common/CommonUtilsNumber.h"
-#include "debugger/lldbapi/InspectionFixture.h"
+#include "debugger/lldbapi/NodeContainerFixture.h"
 #include "debugger/lldbapi/OrderedTree.h"
 #include "debugger/lldbapi/TreeChildren.h"
-#include "debugger/lldbapi/ValueDescription.h"
-#include "support/DebuggeeBuild.h"
 
 namespace Dap::Test {
 namespace {
 
-constexpr size_t CALLER_FRAME = 1;
-constexpr int ADDRESS_DIGITS = 16;
-
-class TreeChildrenTest : public InspectionFixture, public testing::WithParamInterface<DebuggeeBuild> {
+class TreeChildrenTest : public NodeContainerFixture {
 protected:
     std::string StopMarker() const override { return "BREAK trees"; }
-    const char* Program() const override { return GetParam().program; }
     const char* Source() const override { return DEBUGGEE_TREES_SOURCE; }
-
-    // What is reached by names from the Locals of the frame that holds the containers.
-    Protocol::Variable CallerLocal(const std::vector<std::string>& path)
-    {
-        Protocol::Variable variable;
-        variable.variablesReference = ScopeReference("Locals", CALLER_FRAME);
-        for (const std::string& step : path) {
-            auto listed = Variables(variable.variablesReference);
-            const Protocol::Variable* found = Find(listed->variables, step);
-            EXPECT_NE(found, nullptr) << step;
-            variable = found != nullptr ? *found : Protocol::Variable{};
-        }
-        return variable;
-    }
-
-    lldb::SBValue ValueOf(const Protocol::Variable& variable)
-    {
-        return debugger->variableReferences.FindReference(variable.variablesReference).Value();
-    }
-
-    // The variable shows what LLDB shows for its own child.
-    void ExpectShownAsLLDBShows(const Protocol::Variable& shown, lldb::SBValue child)
-    {
-        SCOPED_TRACE(shown.name);
-        std::string value;
-        ValueDescription(child, debugger).GetValueDescription(value);
-        EXPECT_EQ(shown.name, child.GetName());
-        EXPECT_EQ(shown.value, value);
-        EXPECT_EQ(shown.type.value_or(""), child.GetDisplayTypeName());
-        EXPECT_EQ(shown.memoryAddress, CommonUtils::ToHexString(child.GetLoadAddress(), ADDRESS_DIGITS, false));
-        EXPECT_EQ(shown.namedVariables.value_or(0) + shown.indexedVariables.value_or(0), child.GetNumChildren());
-        EXPECT_EQ(shown.variablesReference != 0, child.GetNumChildren() != 0);
-    }
 
     // What the reader makes of the first count children of a container (all by
     // default), with stand-in makers.
@@ -135,7 +95,7 @@ TEST_P(TreeChildrenTest, ATreeWhoseHeaderDoesNotCheckOutListsItsRawMembers)
         {"count", "._M_t._M_impl._M_node_count", ".__tree_.__pair3_.__value_", false, uint64_t{1} << 20},
     };
     constexpr uint32_t LISTED = 4;
-    const bool libstdcxx = std::string(GetParam().name) == "libstdcxx";
+    const bool libstdcxx = Libstdcxx();
     lldb::SBProcess process = debugger->sbTarget.GetProcess();
     for (const Corruption& corruption : corruptions) {
         const char* path = libstdcxx ? corruption.libstdcxx : corruption.libcxx;

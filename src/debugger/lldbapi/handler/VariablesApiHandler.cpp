@@ -335,7 +335,7 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
         static_cast<uint32_t>(range.end));
     std::optional<Variables> read;
     if (std::optional<OrderedTree>& tree = nodes.Tree()) {
-        TreePage page = ReadTreeChildren(value, *tree, all, from, to, makeVariable, makeSibling);
+        NodePage page = ReadTreeChildren(value, *tree, all, from, to, makeVariable, makeSibling);
         if (!page.held) {
             return GetRawChildren(value, start, count);
         }
