@@ -1,13 +1,16 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
-// and through a pointer, a vector, a map, a plain struct and bit-fields. The tests stop at the
+// and through a pointer, a vector, a map, sets, a plain struct and bit-fields. The tests stop at the
 // marker line, assign, step over it and read the values again.
 #include <cstdio>
 #include <deque>
 #include <forward_list>
 #include <list>
 #include <map>
+#include <set>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 struct Plain {
@@ -30,12 +33,16 @@ int Edit()
     std::deque<int>* queuedPtr = &queued;
     std::vector<int> numbers = {7, 8, 9};
     std::map<int, int> ordered = {{1, 100}};
+    std::set<int> keys = {5};
+    std::set<std::pair<int, int>> spans = {{1, 2}};
+    std::unordered_set<int> hashedKeys = {6};
     Plain plain = {1, 2};
     Flags flags = {1, 2};
     int number = 3;
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
-    checksum += ordered[1] + plain.first + static_cast<int>(flags.low + flags.high) + number;
+    checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() + plain.first +
+        static_cast<int>(flags.low + flags.high) + number;
     std::printf("%d\n", checksum);
     return checksum;
 }

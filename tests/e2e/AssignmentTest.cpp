@@ -13,6 +13,8 @@ namespace {
 
 const char* const NOT_HELD = "Failed to set variable: the debuggee's memory does not hold this value; LLDB shows a copy.";
 const char* const BIT_FIELD = "Failed to set variable: LLDB would overwrite the bit-fields next to this one.";
+const char* const KEY =
+    "Failed to set variable: a key keeps its element's place in its container; changing it would break the container.";
 
 struct Assignment {
     // From the Locals: the local, then each child down to the one assigned.
@@ -85,6 +87,11 @@ const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queu
 const std::vector<Assignment> BIT_FIELDS = {
     {{"flags", "low"}, "1", "6", BIT_FIELD}, {{"flags", "high"}, "2", "3", BIT_FIELD}};
 
+// A key of a set's or a map's element, and a member of one, is refused in both
+// builds and keeps its value.
+const std::vector<Assignment> KEYS = {{{"ordered", "[0]", "first"}, "1", "5", KEY}, {{"keys", "[0]"}, "5", "6", KEY},
+    {{"spans", "[0]", "second"}, "2", "3", KEY}};
+
 std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<Assignment>& second)
 {
     first.insert(first.end(), second.begin(), second.end());
@@ -92,15 +99,21 @@ std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<
 }
 
 // libc++'s lists, forward lists and hash tables are shown by LLDB as copies of their
-// elements; LLDB shows no elements of a libstdc++ hash table.
+// elements, but the key of a hash table's element is refused first; LLDB shows no
+// elements of a libstdc++ hash table.
 INSTANTIATE_TEST_SUITE_P(Builds, AssignmentTest,
     testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX,
-                        Joined(Joined({{{"linked", "[1]"}, "2", "72", NOT_HELD}, {{"single", "[1]"}, "2", "73", NOT_HELD},
-                                          {{"hashed", "[0]", "second"}, "10", "74", NOT_HELD}},
+                        Joined(Joined(Joined({{{"linked", "[1]"}, "2", "72", NOT_HELD},
+                                                 {{"single", "[1]"}, "2", "73", NOT_HELD},
+                                                 {{"hashed", "[0]", "second"}, "10", "74", NOT_HELD},
+                                                 {{"hashed", "[0]", "first"}, "1", "7", KEY},
+                                                 {{"hashedKeys", "[0]"}, "6", "8", KEY}},
+                                          KEYS),
                                    WRITTEN),
                             BIT_FIELDS)},
         AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX,
-            Joined(Joined({{{"linked", "[1]"}, "2", "72"}, {{"single", "[1]"}, "2", "73"}}, WRITTEN), BIT_FIELDS)}),
+            Joined(Joined(Joined({{{"linked", "[1]"}, "2", "72"}, {{"single", "[1]"}, "2", "73"}}, KEYS), WRITTEN),
+                BIT_FIELDS)}),
     [](const testing::TestParamInfo<AssignmentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -20,4 +20,15 @@ std::optional<uint64_t> RawUnsigned(lldb::SBValue value)
     return number;
 }
 
+lldb::SBType ObjectType(lldb::SBValue value)
+{
+    lldb::SBType type = value.GetNonSyntheticValue().GetType();
+    if (type.IsPointerType()) {
+        type = type.GetPointeeType();
+    } else if (type.IsReferenceType()) {
+        type = type.GetDereferencedType();
+    }
+    return type.GetUnqualifiedType();
+}
+
 }  // namespace Dap

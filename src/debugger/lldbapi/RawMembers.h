@@ -15,4 +15,7 @@ lldb::SBValue RawMember(lldb::SBValue value, std::initializer_list<const char*> 
 // The value as an unsigned number; nothing when it is invalid or cannot be read.
 std::optional<uint64_t> RawUnsigned(lldb::SBValue value);
 
+// The type of the object that value is, points to or refers to, unqualified.
+lldb::SBType ObjectType(lldb::SBValue value);
+
 }  // namespace Dap

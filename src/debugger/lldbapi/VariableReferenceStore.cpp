@@ -80,12 +80,26 @@ std::optional<std::string> VariableReferenceStore::FindExpressionPath(int64_t id
     return found != expressionPaths.end() ? std::optional<std::string>(found->second) : std::nullopt;
 }
 
+void VariableReferenceStore::SetKeyRole(int64_t id, KeyRole role)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    keyRoles[id] = role;
+}
+
+KeyRole VariableReferenceStore::GetKeyRole(int64_t id) const
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = keyRoles.find(id);
+    return found != keyRoles.end() ? found->second : KeyRole::NONE;
+}
+
 void VariableReferenceStore::Clear()
 {
     std::lock_guard<std::mutex> lock(mutex);
     records.clear();
     childIds.clear();
     expressionPaths.clear();
+    keyRoles.clear();
 }
 
 lldb::SBValue FindReferencedVariable(const VariableReferenceStore& store, const std::string& name, int64_t id)

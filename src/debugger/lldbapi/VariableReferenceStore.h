@@ -23,6 +23,18 @@ enum ReferenceKind : int32_t {
     REGISTERS = 5,
 };
 
+// What of a referenced value lies in the keys of a container, which files each
+// element by its key (a set's elements, the member "first" of a map's elements).
+enum class KeyRole : int32_t {
+    NONE = 0,
+    // Every child is a key or lies in one.
+    CHILDREN = 1,
+    // Every child is an element whose member "first" is its key.
+    ELEMENTS = 2,
+    // The child "first" is the key.
+    FIRST = 3,
+};
+
 // CHILDREN holds a value, every other kind a frame. A record that is not
 // found reads as FRAME with an invalid frame.
 struct ReferenceRecord {
@@ -49,6 +61,9 @@ public:
     std::string GetExpressionPath(int64_t id) const;
     // Nothing when the id has no path: no expression names what it stands for.
     std::optional<std::string> FindExpressionPath(int64_t id) const;
+    void SetKeyRole(int64_t id, KeyRole role);
+    // NONE when the id has no role.
+    KeyRole GetKeyRole(int64_t id) const;
     // The id generator is not reset, so keys asked for again get new ids.
     void Clear();
 
@@ -56,6 +71,7 @@ private:
     std::map<int64_t, ReferenceRecord> records;
     std::map<std::pair<int64_t, std::string>, int64_t> childIds;
     std::map<int64_t, std::string> expressionPaths;
+    std::map<int64_t, KeyRole> keyRoles;
     mutable std::mutex mutex;
 };
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueReadBack.h"
@@ -17,6 +18,8 @@ constexpr size_t MIN_CHAR_LITERAL = 3;
 constexpr int CHAR_VALUES = 256;
 const char* const NOT_HELD = "Failed to set variable: the debuggee's memory does not hold this value; LLDB shows a copy.";
 const char* const BIT_FIELD = "Failed to set variable: LLDB would overwrite the bit-fields next to this one.";
+const char* const KEY = "Failed to set variable: a key keeps its element's place in its container; changing it would "
+                        "break the container.";
 
 // What a reference or a pointer refers to, as a value and as an expression on the
 // path of the reference or pointer ("" when that has none); nothing for any other value.
@@ -60,6 +63,9 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     }
     const Protocol::SetVariableArguments& args = setVariable->arguments;
     const ReferenceRecord record = debugger->variableReferences.FindReference(args.variablesReference);
+    if (record.kind == CHILDREN && AssignsKey(record, args)) {
+        return Fail<Protocol::SetVariableResponse>(KEY);
+    }
     if (record.kind == CHILDREN && !debugger->settings.noVisualSTL) {
         const std::string path = debugger->variableReferences.GetExpressionPath(args.variablesReference);
         if (IsManualContainer(record.Value())) {
@@ -96,6 +102,14 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     }
     const char* reason = error.GetCString();
     return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+}
+
+// The role of the children of what the reference names in a container's keys: as
+// it was listed, or else the container's own.
+bool SetVariableApiHandler::AssignsKey(const ReferenceRecord& record, const Protocol::SetVariableArguments& args) const
+{
+    const KeyRole listed = debugger->variableReferences.GetKeyRole(args.variablesReference);
+    return IsKey(listed != KeyRole::NONE ? listed : ContainerKeyRole(record.Value()), args.name);
 }
 
 // An atomic, or a deque, queue or stack whose layout can be read; the children of

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "debugger/lldbapi/ValueDescription.h"
+#include "debugger/lldbapi/VariableReferenceStore.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
 #include "protocol/InspectionArguments.h"
 
@@ -23,6 +24,8 @@ public:
 private:
     ValueDescription ResolveNewValue(lldb::SBValue value, std::string& text);
     ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
+    // Whether the child assigned is a key of a container, or lies in one.
+    bool AssignsKey(const ReferenceRecord& record, const Protocol::SetVariableArguments& args) const;
     bool IsManualContainer(lldb::SBValue container) const;
     bool IsReadableContainer(lldb::SBValue container) const;
     // path: the container as an expression of its frame.

@@ -7,6 +7,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/ContainerNodes.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
 #include "debugger/lldbapi/STLManualParser.h"
@@ -121,6 +122,7 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken
     const ReferenceRecord record = debugger->variableReferences.FindReference(variablesReference);
     parentPath = ScopePath(record.kind, debugger->variableReferences.FindExpressionPath(variablesReference));
     childPaths.emplace(record.Value(), parentPath, record.Frame());
+    keyRole = debugger->variableReferences.GetKeyRole(variablesReference);
     switch (record.kind) {
         case LOCALS:
             return GenerateVariablesResponse(GetLocals(record.Frame()));
@@ -213,7 +215,8 @@ Protocol::Variable VariablesApiHandler::CreateSiblingVariable(const Protocol::Va
 }
 
 // The reference of a listed child with children of its own, drawn for its key under
-// the listed reference, with the value and the path of its children behind it.
+// the listed reference, with the value, the path of its children and its role in a
+// container's keys behind it.
 int64_t VariablesApiHandler::KeepChildReference(lldb::SBValue value, const std::string& key, const ChildPath& path)
 {
     VariableReferenceStore& store = debugger->variableReferences;
@@ -221,6 +224,9 @@ int64_t VariablesApiHandler::KeepChildReference(lldb::SBValue value, const std::
     store.SetReference(reference, CHILDREN, value);
     if (path.childrenPath) {
         store.SetExpressionPath(reference, *path.childrenPath);
+    }
+    if (const KeyRole role = ChildKeyRole(keyRole, key); role != KeyRole::NONE) {
+        store.SetKeyRole(reference, role);
     }
     return reference;
 }
@@ -325,6 +331,10 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     }
     if (range.Size() == 0) {
         return Variables();
+    }
+    if (nodes.Known() && keyRole == KeyRole::NONE) {
+        keyRole = ContainerKeyRole(value);
+        debugger->variableReferences.SetKeyRole(variablesReference, keyRole);
     }
     const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
     const MakeSiblingVariable makeSibling = [this](const Protocol::Variable& pattern, lldb::SBValue child,

@@ -8,6 +8,7 @@
 
 #include "debugger/lldbapi/ChildPaths.h"
 #include "debugger/lldbapi/STLManualParser.h"
+#include "debugger/lldbapi/VariableReferenceStore.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
 #include "protocol/InspectionRecords.h"
 
@@ -53,6 +54,8 @@ private:
     // children's paths; nothing when no expression names it.
     std::optional<std::string> parentPath;
     std::optional<ChildPathFinder> childPaths;
+    // The role in a container's keys of what variablesReference names.
+    KeyRole keyRole = KeyRole::NONE;
 };
 
 }  // namespace Dap
