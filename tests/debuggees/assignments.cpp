@@ -1,7 +1,9 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
-// and through a pointer, a vector, a map, sets, a plain struct and bit-fields. The tests stop at the
-// marker line, assign, step over it and read the values again.
+// and through a pointer, a vector, a map, sets, a bitset, a plain struct and
+// bit-fields. The tests stop at the marker line, assign, step over it and read the
+// values again.
+#include <bitset>
 #include <cstdio>
 #include <deque>
 #include <forward_list>
@@ -36,13 +38,14 @@ int Edit()
     std::set<int> keys = {5};
     std::set<std::pair<int, int>> spans = {{1, 2}};
     std::unordered_set<int> hashedKeys = {6};
+    std::bitset<4> bits = 0b0101;
     Plain plain = {1, 2};
     Flags flags = {1, 2};
     int number = 3;
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
-    checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() + plain.first +
-        static_cast<int>(flags.low + flags.high) + number;
+    checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() +
+        static_cast<int>(bits.count()) + plain.first + static_cast<int>(flags.low + flags.high) + number;
     std::printf("%d\n", checksum);
     return checksum;
 }

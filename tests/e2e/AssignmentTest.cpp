@@ -83,9 +83,13 @@ const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queu
     {{"queuedPtr", "[2]"}, "6", "77"}, {{"numbers", "[1]"}, "8", "78"}, {{"ordered", "[0]", "second"}, "100", "79"},
     {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}};
 
-// Bit-fields are refused in both builds, and their neighbours keep their values.
-const std::vector<Assignment> BIT_FIELDS = {
-    {{"flags", "low"}, "1", "6", BIT_FIELD}, {{"flags", "high"}, "2", "3", BIT_FIELD}};
+// Bit-fields are refused in both builds, and their neighbours keep their values; so
+// is a bit of a bitset, which LLDB shows as a copy.
+const std::vector<Assignment> BIT_FIELDS = {{{"flags", "low"}, "1", "6", BIT_FIELD},
+    {{"flags", "high"}, "2", "3", BIT_FIELD}, {{"bits", "[1]"}, "false", "true", NOT_HELD}};
+
+// Elements of lists and forward lists, read from their nodes, are written in both builds.
+const std::vector<Assignment> LISTS = {{{"linked", "[1]"}, "2", "72"}, {{"single", "[1]"}, "2", "73"}};
 
 // A key of a set's or a map's element, and a member of one, is refused in both
 // builds and keeps its value.
@@ -98,22 +102,16 @@ std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<
     return first;
 }
 
-// libc++'s lists, forward lists and hash tables are shown by LLDB as copies of their
-// elements, but the key of a hash table's element is refused first; LLDB shows no
-// elements of a libstdc++ hash table.
+// The elements of libc++'s hash tables are read from their nodes: a value is written,
+// a key refused. LLDB shows no elements of a libstdc++ hash table.
+const std::vector<Assignment> HASH_TABLES = {{{"hashed", "[0]", "second"}, "10", "74"},
+    {{"hashed", "[0]", "first"}, "1", "7", KEY}, {{"hashedKeys", "[0]"}, "6", "8", KEY}};
+
 INSTANTIATE_TEST_SUITE_P(Builds, AssignmentTest,
     testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX,
-                        Joined(Joined(Joined({{{"linked", "[1]"}, "2", "72", NOT_HELD},
-                                                 {{"single", "[1]"}, "2", "73", NOT_HELD},
-                                                 {{"hashed", "[0]", "second"}, "10", "74", NOT_HELD},
-                                                 {{"hashed", "[0]", "first"}, "1", "7", KEY},
-                                                 {{"hashedKeys", "[0]"}, "6", "8", KEY}},
-                                          KEYS),
-                                   WRITTEN),
-                            BIT_FIELDS)},
+                        Joined(Joined(Joined(Joined(LISTS, HASH_TABLES), KEYS), WRITTEN), BIT_FIELDS)},
         AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX,
-            Joined(Joined(Joined({{{"linked", "[1]"}, "2", "72"}, {{"single", "[1]"}, "2", "73"}}, KEYS), WRITTEN),
-                BIT_FIELDS)}),
+            Joined(Joined(Joined(LISTS, KEYS), WRITTEN), BIT_FIELDS)}),
     [](const testing::TestParamInfo<AssignmentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/Log.h"
-#include "debugger/lldbapi/NodeChain.h"
 
 namespace Dap {
 namespace {
@@ -15,10 +14,7 @@ constexpr uint64_t CHAIN_CHECK_AHEAD = 65536;
 
 }  // namespace
 
-// A chain that ends before the nodes it was walked for holds none of them, since its
-// count is wrong and so may be its nodes; one whose walk ran out of time holds what
-// was walked.
-ContainerNodes::ContainerNodes(lldb::SBValue value, uint64_t total, uint64_t end, Deadline deadline)
+ContainerNodes::ContainerNodes(lldb::SBValue value, uint64_t total, uint64_t begin, uint64_t end, Deadline deadline)
 {
     if (total == 0 || !value.IsSynthetic()) {
         return;
@@ -26,20 +22,39 @@ ContainerNodes::ContainerNodes(lldb::SBValue value, uint64_t total, uint64_t end
     tree = OrderedTree::Read(value, total);
     known = tree || OrderedTree::IsTree(value);
     if (known) {
-        held = tree ? total : 0;
-    } else if (std::optional<NodeChain> chain = NodeChain::Read(value)) {
-        const uint64_t limit = std::min(total, end + CHAIN_CHECK_AHEAD);
-        const NodeChain::Walk walk = chain->Count(limit, deadline);
+        held = tree.has_value();
+    } else if ((chain = NodeChain::Read(value))) {
         known = true;
-        held = walk.complete && walk.nodes < limit ? 0 : walk.nodes;
-        if (!walk.complete) {
-            LOGW("the nodes of a ", value.GetDisplayTypeName(), " were walked for ", walk.nodes, " of ", limit,
-                " children in the time of one answer");
-        }
+        WalkChain(value, total, std::min(begin, end), end, deadline);
     }
-    if (!Hold(end)) {
+    if (!Hold()) {
         LOGW("the nodes of a ", value.GetDisplayTypeName(), " do not hold its ", total,
             " children; its raw members are listed");
+    }
+}
+
+// A chain that ends before the nodes it was walked for holds none of them, since its
+// count is wrong and so may be its nodes; one whose walk ran out of time holds what
+// was walked. A list is walked from its last node when the page lies nearer to it.
+void ContainerNodes::WalkChain(lldb::SBValue value, uint64_t total, uint64_t begin, uint64_t end,
+    Deadline deadline)
+{
+    const bool backward = chain->LinksBack() && end <= total && begin > total - end;
+    // The page as nodes of the walk, and how far the walk goes to pass it.
+    const uint64_t keepFrom = backward ? total - end : begin;
+    const uint64_t keepTo = backward ? total - begin : end;
+    const uint64_t limit = std::min(total, keepTo + CHAIN_CHECK_AHEAD);
+    NodeChain::Walk walk = chain->Follow(backward, limit, keepFrom, keepTo, deadline);
+    held = !(walk.complete && walk.nodes < limit) && walk.nodes >= keepTo;
+    if (!walk.complete) {
+        LOGW("the nodes of a ", value.GetDisplayTypeName(), " were walked for ", walk.nodes, " of ", limit,
+            " children in the time of one answer");
+    }
+    if (held) {
+        page = std::move(walk.kept);
+        if (backward) {
+            std::reverse(page.begin(), page.end());
+        }
     }
 }
 

@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
+#include "debugger/lldbapi/NodeChain.h"
 #include "debugger/lldbapi/OrderedTree.h"
 
 namespace Dap {
@@ -21,24 +23,36 @@ class ContainerNodes {
 public:
     using Deadline = std::chrono::steady_clock::time_point;
 
-    // A value with total children, checked for the children [0, end) of a page; the
-    // walk of a chain of nodes stops at the deadline.
-    ContainerNodes(lldb::SBValue value, uint64_t total, uint64_t end, Deadline deadline);
+    // The time one answer may take to walk a container's nodes.
+    static constexpr std::chrono::seconds WALK_TIME{3};
+
+    // A value with total children, checked for the children [begin, end) of a page:
+    // a chain of nodes is walked past the page from its nearer end (a list's last
+    // node links back), and stops at the deadline.
+    ContainerNodes(lldb::SBValue value, uint64_t total, uint64_t begin, uint64_t end, Deadline deadline);
 
     // Whether the value is a container of nodes that this reader knows.
     bool Known() const { return known; }
-    // Whether children [0, end) lie in nodes that were found: always for a value
-    // that is no container of nodes, never for one whose tree does not check out or
-    // whose chain of nodes ends, loops or cannot be read before its count (as far as
-    // it was walked).
-    bool Hold(uint64_t end) const { return !known || end <= held; }
+    // Whether the children of the page lie in nodes that were found: always for a
+    // value that is no container of nodes, never for one whose tree does not check
+    // out or whose chain of nodes ends, loops or cannot be read before its count (as
+    // far as it was walked).
+    bool Hold() const { return !known || held; }
     // The tree of a container that is one and checks out.
     std::optional<OrderedTree>& Tree() { return tree; }
+    // The chain of a container that is one, and the nodes of the page in order when
+    // the chain holds them.
+    std::optional<NodeChain>& Chain() { return chain; }
+    const std::vector<lldb::addr_t>& PageNodes() const { return page; }
 
 private:
+    void WalkChain(lldb::SBValue value, uint64_t total, uint64_t begin, uint64_t end, Deadline deadline);
+
     bool known = false;
-    uint64_t held = 0;
+    bool held = false;
     std::optional<OrderedTree> tree;
+    std::optional<NodeChain> chain;
+    std::vector<lldb::addr_t> page;
 };
 
 }  // namespace Dap

@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/ValueDescription.h"
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 
 namespace Dap {
@@ -36,7 +37,7 @@ bool ValueDescription::GetValueDescription(std::string& out)
 
 bool ValueDescription::GetChildrenSummary(std::string& out)
 {
-    const uint32_t children = value.GetNumChildren();
+    const uint32_t children = ChildCount(value);
     lldb::SBType type = value.GetType();
     if (children != 0 && type.IsPointerType()) {
         return GetValueAndSummary(out, defaultText);
@@ -102,8 +103,12 @@ std::string ValueDescription::ErrorText()
     return Text(value.GetError().GetCString()).value_or("");
 }
 
+// A chain whose count the adapter gives is summed up as LLDB sums up the others.
 std::optional<std::string> ValueDescription::Summary()
 {
+    if (const std::optional<uint32_t> count = AdapterChildCount(value)) {
+        return "size=" + std::to_string(*count);
+    }
     lldb::SBStream stream;
     lldb::SBTypeSummaryOptions options;
     options.SetLanguage(language);

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ChainChildren.h"
 #include "debugger/lldbapi/ReferenceId.h"
 
 namespace Dap {
@@ -114,7 +115,7 @@ lldb::SBValue FindReferencedVariable(const VariableReferenceStore& store, const 
         case CHILDREN: {
             lldb::SBValue container = record.Value();
             if (auto index = BracketedIndex(name)) {
-                return container.GetChildAtIndex(*index);
+                return ChildAtIndex(container, *index);
             }
             return container.GetChildMemberWithName(name.c_str());
         }

@@ -76,7 +76,8 @@ private:
 };
 
 // The member called name inside what id refers to: a variable of a frame's
-// scope, or a child of a value ("[3]" is the child at index 3).
+// scope, or a child of a value ("[3]" is the child at index 3, made from its node in
+// a container of a chain of nodes).
 lldb::SBValue FindReferencedVariable(const VariableReferenceStore& store, const std::string& name, int64_t id);
 
 }  // namespace Dap

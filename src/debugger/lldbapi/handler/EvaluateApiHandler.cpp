@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/handler/EvaluateApiHandler.h"
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ChildPaths.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
@@ -74,7 +75,7 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(l
     response->result = text;
     const char* typeName = value.GetType().GetName();
     response->type = typeName != nullptr ? typeName : "";
-    if (const uint32_t children = value.GetNumChildren(); children > 0) {
+    if (const uint32_t children = ChildCount(value); children > 0) {
         response->variablesReference = KeepResultReference(value, expression);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
                                                                        : response->namedVariables;

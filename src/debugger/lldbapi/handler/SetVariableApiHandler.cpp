@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
@@ -199,7 +200,7 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::CreateSetVariableResult(int6
     ValueDescription(value, debugger).GetValueDescription(response->value);
     const char* typeName = value.GetType().GetName();
     response->type = typeName != nullptr ? typeName : "";
-    if (const uint32_t children = value.GetNumChildren(); children != 0) {
+    if (const uint32_t children = ChildCount(value); children != 0) {
         const char* name = value.GetName();
         const int64_t reference =
             debugger->variableReferences.GetChildReferenceId(containerReference, name != nullptr ? name : "");

@@ -7,6 +7,8 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/ChainChildren.h"
+#include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/ContainerNodes.h"
 #include "debugger/lldbapi/ContiguousChildren.h"
@@ -27,7 +29,7 @@ constexpr int64_t MAX_CHILDREN_PER_ANSWER = 1000000;
 
 // The time one answer may take to walk nodes, and to ask LLDB for children after
 // the first one.
-constexpr std::chrono::seconds ANSWER_TIME{3};
+constexpr std::chrono::seconds ANSWER_TIME = ContainerNodes::WALK_TIME;
 
 // The children [begin, end) of total that start and count name: count 0 means all
 // from start, and a negative start only names children that do not exist.
@@ -186,7 +188,7 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value,
     variable.memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
     const ChildPath path = childPaths->Find(value, variable.name);
     variable.evaluateName = path.evaluateName;
-    if (const uint32_t children = value.GetNumChildren(); children != 0) {
+    if (const uint32_t children = ChildCount(value); children != 0) {
         variable.variablesReference = KeepChildReference(value, key, path);
         auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
         counted = children;
@@ -311,7 +313,8 @@ VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::S
 }
 
 // The children of a container of nodes that its nodes do not hold are not asked of
-// LLDB: its raw members are listed instead.
+// LLDB: its raw members are listed instead. Neither are those of a chain whose count
+// the adapter gives, when its elements cannot be read from its nodes.
 VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start, int64_t count)
 {
     if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
@@ -319,11 +322,12 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
             return std::move(*elements);
         }
     }
-    const int64_t total = value.GetNumChildren();
+    const std::optional<uint32_t> adapterCount = AdapterChildCount(value);
+    const int64_t total = adapterCount ? *adapterCount : value.GetNumChildren();
     const ChildRange range = RangeOf(total, start, count);
-    const auto end = static_cast<uint64_t>(std::max<int64_t>(range.end, 0));
-    ContainerNodes nodes(value, static_cast<uint64_t>(total), end, std::chrono::steady_clock::now() + ANSWER_TIME);
-    if (!nodes.Hold(end)) {
+    ContainerNodes nodes(value, static_cast<uint64_t>(total), static_cast<uint64_t>(range.begin),
+        static_cast<uint64_t>(std::max<int64_t>(range.end, 0)), std::chrono::steady_clock::now() + ANSWER_TIME);
+    if (!nodes.Hold()) {
         return GetRawChildren(value, start, count);
     }
     if (range.Size() > MAX_CHILDREN_PER_ANSWER) {
@@ -336,27 +340,42 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
         keyRole = ContainerKeyRole(value);
         debugger->variableReferences.SetKeyRole(variablesReference, keyRole);
     }
+    const auto [all, from, to] = std::tuple(static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
+        static_cast<uint32_t>(range.end));
+    NodePage page = ReadNodeChildren(value, nodes, all, from, to, !adapterCount);
+    if (!page.held) {
+        return GetRawChildren(value, start, count);
+    }
+    if (page.children) {
+        return std::move(*page.children);
+    }
+    return ListChildren(value, range.begin, range.end);
+}
+
+// The children of a container of nodes read from them, or those of any other value
+// read from contiguous memory; nothing where LLDB is to make them, and not held
+// where LLDB is not to be asked.
+NodePage VariablesApiHandler::ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total,
+    uint32_t begin, uint32_t end, bool askLLDB)
+{
     const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
     const MakeSiblingVariable makeSibling = [this](const Protocol::Variable& pattern, lldb::SBValue child,
                                                    const std::string& name, lldb::addr_t address) {
         return CreateSiblingVariable(pattern, child, name, address);
     };
-    const auto [all, from, to] = std::tuple(static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
-        static_cast<uint32_t>(range.end));
-    std::optional<Variables> read;
     if (std::optional<OrderedTree>& tree = nodes.Tree()) {
-        NodePage page = ReadTreeChildren(value, *tree, all, from, to, makeVariable, makeSibling);
-        if (!page.held) {
-            return GetRawChildren(value, start, count);
-        }
-        read = std::move(page.children);
-    } else if (!nodes.Known()) {
-        read = ReadContiguousChildren(value, all, from, to, makeVariable);
+        return ReadTreeChildren(value, *tree, total, begin, end, makeVariable, makeSibling);
     }
-    if (read) {
-        return std::move(*read);
+    if (std::optional<NodeChain>& chain = nodes.Chain()) {
+        std::optional<Variables> read =
+            ReadChainChildren(value, *chain, nodes.PageNodes(), begin, askLLDB, makeVariable, makeSibling);
+        const bool held = read.has_value() || askLLDB;
+        return {std::move(read), held};
     }
-    return ListChildren(value, range.begin, range.end);
+    if (!nodes.Known()) {
+        return {ReadContiguousChildren(value, total, begin, end, makeVariable)};
+    }
+    return {};
 }
 
 // The members of the container's own layout, named as those of any object.

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "debugger/lldbapi/ChildPaths.h"
+#include "debugger/lldbapi/ContainerNodes.h"
+#include "debugger/lldbapi/NodeElements.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
@@ -43,6 +45,8 @@ private:
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
     Listing GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
+    NodePage ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total, uint32_t begin,
+        uint32_t end, bool askLLDB);
     Variables GetRawChildren(lldb::SBValue value, int64_t start, int64_t count);
     // Children [begin, end), asked of LLDB one at a time.
     Variables ListChildren(lldb::SBValue value, int64_t begin, int64_t end);
