@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "debugger/DebuggerFactory.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
@@ -26,7 +27,8 @@ inline void ReportPeakMemory(benchmark::State& state)
 }
 
 struct StoppedDebuggee {
-    StoppedDebuggee(const std::string& program, const std::string& source, const std::string& marker)
+    StoppedDebuggee(const std::string& program, const std::string& source, const std::string& marker,
+        const std::vector<std::string>& args = {})
     {
         DebugOption option;
         option.debuggerType = DebugOption::DEBUGGER_LLDB_API;
@@ -34,7 +36,12 @@ struct StoppedDebuggee {
         debugger->sbDebugger.SetAsync(false);
         debugger->sbTarget = debugger->sbDebugger.CreateTarget(program.c_str());
         debugger->sbTarget.BreakpointCreateByLocation(source.c_str(), Test::FindMarkerLine(source, marker));
-        lldb::SBLaunchInfo info(nullptr);
+        std::vector<const char*> argv;
+        for (const std::string& arg : args) {
+            argv.push_back(arg.c_str());
+        }
+        argv.push_back(nullptr);
+        lldb::SBLaunchInfo info(argv.data());
         lldb::SBError error;
         debugger->sbTarget.Launch(info, error);
         threadId = debugger->sbTarget.GetProcess().GetSelectedThread().GetIndexID();
@@ -67,13 +74,18 @@ struct StoppedDebuggee {
         return Call<Protocol::VariablesResponse>(std::move(request));
     }
 
-    // The reference of a local of the frame at index, through the requests a client sends.
-    int64_t LocalOfFrame(size_t index, const std::string& name)
+    // The reference of the Locals of the frame at index, through the requests a client sends.
+    int64_t LocalsOfFrame(size_t index)
     {
         auto request = std::make_unique<Protocol::ScopesRequest>();
         request->arguments.frameId = StackTrace(0, std::nullopt)->stackFrames.at(index).id;
-        auto scopes = Call<Protocol::ScopesResponse>(std::move(request));
-        auto locals = Variables(scopes->scopes.at(0).variablesReference, 0, 0);
+        return Call<Protocol::ScopesResponse>(std::move(request))->scopes.at(0).variablesReference;
+    }
+
+    // The reference of a local of the frame at index.
+    int64_t LocalOfFrame(size_t index, const std::string& name)
+    {
+        auto locals = Variables(LocalsOfFrame(index), 0, 0);
         for (const auto& variable : locals->variables) {
             if (variable.name == name) {
                 return variable.variablesReference;
