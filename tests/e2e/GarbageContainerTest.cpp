@@ -15,6 +15,9 @@ namespace {
 
 // A bound that shows a hang: the answers take milliseconds.
 constexpr std::chrono::seconds ANSWER_WAIT{5};
+// The first answer after the stop has LLDB read the types of the frame, which takes
+// long in the sanitizer build among other tests.
+constexpr std::chrono::seconds FIRST_ANSWER_WAIT{30};
 constexpr int PAGE = 50;
 
 struct GarbageCase {
@@ -44,10 +47,11 @@ protected:
     bool Libstdcxx() const { return std::string(GetParam().library) == "libstdcxx"; }
 
     // The response to a request, when it comes within the bound.
-    std::optional<Json> Answer(const std::string& command, const Json& arguments)
+    std::optional<Json> Answer(const std::string& command, const Json& arguments,
+        std::chrono::seconds wait = ANSWER_WAIT)
     {
         const int seq = client.Request(command, arguments);
-        return client.WaitResponse(seq, ANSWER_WAIT);
+        return client.WaitResponse(seq, wait);
     }
 
     // The reference of a watch of the local; 0 when it has no children.
@@ -66,7 +70,7 @@ const char* const CONTAINERS[] = {"tree", "ordered", "pairs", "repeated", "linke
 // they walked for minutes (a page far in) or for ever (a loop of nodes).
 TEST_P(GarbageContainerTest, EveryPageIsAnsweredWithinSecondsAndSoIsTheNextRequest)
 {
-    ASSERT_TRUE(Answer("variables", {{"variablesReference", locals}}));
+    ASSERT_TRUE(Answer("variables", {{"variablesReference", locals}}, FIRST_ANSWER_WAIT));
     for (const char* local : CONTAINERS) {
         SCOPED_TRACE(local);
         const int64_t reference = Watch(local);
