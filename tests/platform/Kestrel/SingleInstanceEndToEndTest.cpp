@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include <signal.h>
@@ -43,6 +44,34 @@ protected:
         SendCommandLineToFirstInstance(request, kReplyTimeoutMs);
         Platform::CloseNamedObject(instanceEvent);
         Platform::CloseNamedObject(instanceMapping);
+    }
+
+    // Waits until the running instance's request area holds a request whose command
+    // line ends with the argument. The area is read under its lock, as the launchers
+    // read it, so only a request written whole counts.
+    bool WaitForWaitingRequest(const std::string& lastArg)
+    {
+        ScopedEnvironment env;
+        env.Set("XDG_RUNTIME_DIR", run_);
+        Platform::NamedObject mapping = Platform::OpenNamedMapping("LumivaleLauncherMapping." + InstanceKey(exe_));
+        Platform::MappedView view = Platform::MapView(mapping);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLauncherTimeoutMs);
+        bool waits = false;
+        for (;;) {
+            std::optional<HandOverRequest> request;
+            if (view.data != nullptr && Platform::LockNamedObject(mapping)) {
+                request = ParseRequest(ReadRequest(view));
+                Platform::UnlockNamedObject(mapping);
+            }
+            waits = request && request->commandLine.ends_with(" " + lastArg);
+            if (waits || std::chrono::steady_clock::now() >= deadline) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        Platform::UnmapView(view);
+        Platform::CloseNamedObject(mapping);
+        return waits;
     }
 };
 
@@ -120,9 +149,11 @@ TEST_F(SingleInstanceTest, CommandLineOfAStartKilledWhileItWaitedIsStillProcesse
     const Child first = StartRunningInstance({"--wait-for-stop"});
     const Child slow = StartLauncher({"--slow"});
     ASSERT_TRUE(WaitForFile(forwarded_, kLauncherTimeoutMs));
-    // Its command line waits in the request area while the instance is busy.
+    // Its command line waits in the request area while the instance is busy; it is
+    // killed only once its command line is there (a start killed before it has
+    // handed its command line over has nothing to be processed).
     const Child killed = StartLauncher({"killed"});
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WaitForWaitingRequest("killed"));
     kill(killed.pid, SIGKILL);
     EXPECT_EQ(Wait(killed, kLauncherTimeoutMs).signal, SIGKILL);
 
