@@ -3,10 +3,14 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <string>
 
 namespace Dap::Test {
 
 // Whether the process has ended (or is only left as a zombie) within the timeout.
 bool WaitProcessEnd(pid_t pid, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// A running process of the program that descends from the ancestor, or -1.
+pid_t DescendantRunning(pid_t ancestor, const std::string& program);
 
 }  // namespace Dap::Test

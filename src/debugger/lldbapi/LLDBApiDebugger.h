@@ -178,6 +178,7 @@ private:
     // Detaches an attached debuggee, disconnects a remote platform and destroys the LLDB
     // debugger; the text of a failed detach, which leaves the debugger in place.
     std::optional<std::string> EndDebugging();
+    void StopRunningLaunchedProcess(lldb::SBProcess process);
     void ForgetDestroyedTarget();
 
     // Held while a request runs, so that the session's end never tears LLDB down under it.

@@ -2,6 +2,9 @@
 // platform is disconnected and the LLDB debugger destroyed (which ends a launched
 // debuggee). "disconnect" asks for it, and so does a client that goes away without
 // it; after "disconnect" the session hears of the exit before the response goes out.
+#include <chrono>
+#include <thread>
+
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "platform/LaunchedProcess.h"
@@ -9,6 +12,13 @@
 
 namespace Dap {
 namespace {
+
+// How long the tear-down waits for a launched program it paused to stop.
+constexpr std::chrono::seconds PAUSE_WAIT{3};
+constexpr std::chrono::milliseconds PAUSE_POLL{10};
+// How long it waits for the event listener to leave LLDB: its wait for events ends
+// every second.
+constexpr std::chrono::seconds LISTENER_END_WAIT{5};
 
 std::string TextOf(const lldb::SBError& error)
 {
@@ -47,6 +57,12 @@ std::optional<std::string> LLDBApiDebugger::EndDebugging()
         sbDebugger.GetSelectedPlatform().DisconnectRemote();
         LOGI("Disconnect from ", settings.remoteAddress);
     }
+    if (settings.requestKind != DebuggerSettings::REQUEST_ATTACH) {
+        StopRunningLaunchedProcess(process);
+    }
+    if (eventHandler && !eventHandler->StopListenerAndWait(LISTENER_END_WAIT)) {
+        LOGW("The event listener is still in LLDB as the debugger is destroyed.");
+    }
     lldb::SBDebugger::Destroy(sbDebugger);
     ForgetDestroyedTarget();
     return std::nullopt;
@@ -84,6 +100,36 @@ void LLDBApiDebugger::Stop()
     }
     LOGI("The session ends without disconnect: the debuggee is ended or detached.");
     EndDebugging();
+}
+
+// LLDB's tear-down interrupts a running program and waits for it to stop, but it
+// ignores an interrupt that comes while it holds the program to evaluate a breakpoint
+// condition, and then waited 20 s for a stop that never came (killing the program
+// instead cost 5 s more when it died in the middle of a condition). A launched program
+// is paused first, as a pause request does, which sends the interrupt again once LLDB
+// resumes by itself; the client is not told of that stop. One that does not stop in
+// time is killed.
+void LLDBApiDebugger::StopRunningLaunchedProcess(lldb::SBProcess process)
+{
+    if (debuggeeState != DEBUGGEE_RUNNING) {
+        return;
+    }
+    if (eventHandler) {
+        eventHandler->EndStopReports();
+    }
+    runRequests.Pause(process);
+    // The listener marks the stop once LLDB is done with it; LLDB's own state reads
+    // "stopped" already while it evaluates a condition, before it resumes by itself,
+    // so it is not what tells whether the program runs.
+    const auto deadline = std::chrono::steady_clock::now() + PAUSE_WAIT;
+    while (debuggeeState == DEBUGGEE_RUNNING) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            LOGW("The launched debuggee did not stop for the end of the session: it is killed.");
+            KillLaunchedProcess();
+            return;
+        }
+        std::this_thread::sleep_for(PAUSE_POLL);
+    }
 }
 
 // LLDB's target outlives its destroyed debugger but may not be used any more: a

@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint32_t ALL_TARGET_EVENTS = 31;  // breakpoint, modules loaded and unloaded, watchpoint, symbols
 constexpr uint32_t WAIT_SECONDS = 1;
+// The one event of the listener's own broadcaster, which wakes it.
+constexpr uint32_t WAKE_EVENT = 1;
 
 std::string NameOf(const std::map<uint32_t, const char*>& names, uint32_t value, const char* unknown)
 {
@@ -51,7 +53,14 @@ bool LLDBApiEventHandler::StartListener()
         isRunning = true;
         // A thread of an earlier run that has not yet seen its stop ends at its next check.
         const uint64_t run = ++runs;
-        std::thread([this, run] { ListenEvent(run); }).detach();
+        std::lock_guard<std::mutex> threads(threadsMutex);
+        ++liveThreads;
+        std::thread([this, run] {
+            ListenEvent(run);
+            std::lock_guard<std::mutex> ended(threadsMutex);
+            --liveThreads;
+            threadsEnded.notify_all();
+        }).detach();
         return true;
     }
     LOGE(errorMessage);
@@ -64,6 +73,15 @@ void LLDBApiEventHandler::StopListener()
         LOGI("Event listener is not running now.");
     }
     isRunning = false;
+}
+
+bool LLDBApiEventHandler::StopListenerAndWait(std::chrono::milliseconds bound)
+{
+    StopListener();
+    // The listener sees its stop when its wait for events ends, at once for this one.
+    wake.BroadcastEventByType(WAKE_EVENT);
+    std::unique_lock<std::mutex> threads(threadsMutex);
+    return threadsEnded.wait_for(threads, bound, [this] { return liveThreads == 0; });
 }
 
 // Target events are heard only from targets created after the registration, so it
@@ -85,6 +103,7 @@ bool LLDBApiEventHandler::InitSBListener(lldb::SBListener& listener)
         LOGI("SBListener is invalid !");
         return false;
     }
+    listener.StartListeningForEvents(wake, WAKE_EVENT);
     return listener.StartListeningForEventClass(debugger->sbDebugger, lldb::SBTarget::GetBroadcasterClassName(),
                ALL_TARGET_EVENTS) != 0;
 }

@@ -3,6 +3,8 @@
 #include <lldb/API/LLDB.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -29,8 +31,15 @@ public:
     // Starts the listener thread; false with ErrorMessage() set when it cannot.
     bool StartListener();
     void StopListener();
+    // Stops the listener and waits, within the bound, until no listener thread is in
+    // LLDB any more: LLDB runs a taken event's actions (breakpoint conditions among
+    // them) inside the call that waits for events, which must not overlap the
+    // debugger's destruction. False when one still is at the bound.
+    bool StopListenerAndWait(std::chrono::milliseconds bound);
     // While the returned lock is held, no event is being handled.
     std::unique_lock<std::mutex> HoldEvents() { return std::unique_lock<std::mutex>(handlingMutex); }
+    // The session ends: a stop that LLDB reports from now on is not told to the client.
+    void EndStopReports() { stopsReported = false; }
     // Why the last StartListener failed; read on the message thread only.
     const std::string& ErrorMessage() const { return errorMessage; }
 
@@ -81,9 +90,14 @@ private:
     void GetModuleLoadedText(lldb::SBModule& module, std::string& text);
 
     std::atomic<bool> isRunning{false};
+    std::atomic<bool> stopsReported{true};
     std::atomic<uint64_t> runs{0};  // runs of the listener thread started so far
     bool listensForTargetEvents = false;  // message thread only
     std::mutex handlingMutex;  // held by the listener thread while it handles an event
+    lldb::SBBroadcaster wake{"ferrand.listener.wake"};
+    std::mutex threadsMutex;
+    std::condition_variable threadsEnded;
+    int liveThreads = 0;  // listener threads not yet ended, under threadsMutex
     int32_t lastThreadIndexId = -1;  // listener thread only
     std::string errorMessage;
     std::shared_ptr<LLDBApiDebugger> debugger;

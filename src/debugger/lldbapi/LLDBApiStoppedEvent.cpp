@@ -77,6 +77,10 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
         return;
     }
     debugger->debuggeeState = Debugger::DEBUGGEE_STOPPED;
+    if (!stopsReported) {
+        LOGI("The session ends: the stop is not reported.");
+        return;
+    }
     Protocol::StoppedEvent stopped;
     stopped.body.reason = StoppedReason::UNKNOWN;
     stopped.body.allThreadsStopped = true;
