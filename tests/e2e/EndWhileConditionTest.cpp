@@ -23,14 +23,7 @@ class EndWhileConditionTest : public SessionFixture, public testing::WithParamIn
 TEST_P(EndWhileConditionTest, TheProgramAndTheAdapterEndAtOnce)
 {
     StartAdapter();
-    ASSERT_TRUE(Initialize().value("success", false));
-    auto launch = client.Call("launch", {{"program", DEBUGGEE_HOTLOOP}});
-    ASSERT_TRUE(launch && launch->value("success", false));
-    auto conditional =
-        client.Call("setFunctionBreakpoints", {{"breakpoints", {{{"name", "Pass"}, {"condition", "passes < 0"}}}}});
-    ASSERT_TRUE(conditional && (*conditional)["body"]["breakpoints"][0].value("verified", false));
-    ASSERT_TRUE(client.Call("configurationDone")->value("success", false));
-    ASSERT_TRUE(client.WaitEvent("continued"));
+    ASSERT_NO_FATAL_FAILURE(LaunchThroughACondition());
     // Some passes, so that LLDB evaluates the condition over and over.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const pid_t program = DescendantRunning(client.Pid(), DEBUGGEE_HOTLOOP);

@@ -13,14 +13,7 @@ const DapClient::Json FILTERS = {"throw", "catch", "throw", "catch", "throw", "c
 TEST_F(SessionFixture, ExceptionBreakpointsChangeWhileAConditionIsEvaluatedAtEveryPass)
 {
     StartAdapter({"--loglevel=WARN"});
-    ASSERT_TRUE(Initialize().value("success", false));
-    auto launch = client.Call("launch", {{"program", DEBUGGEE_HOTLOOP}});
-    ASSERT_TRUE(launch && launch->value("success", false));
-    auto conditional =
-        client.Call("setFunctionBreakpoints", {{"breakpoints", {{{"name", "Pass"}, {"condition", "passes < 0"}}}}});
-    ASSERT_TRUE(conditional && (*conditional)["body"]["breakpoints"][0].value("verified", false));
-    ASSERT_TRUE(client.Call("configurationDone")->value("success", false));
-    ASSERT_TRUE(client.WaitEvent("continued"));
+    ASSERT_NO_FATAL_FAILURE(LaunchThroughACondition());
 
     for (int toggle = 0; toggle < TOGGLES; ++toggle) {
         const Json filters = toggle % 2 == 0 ? FILTERS : Json::array();

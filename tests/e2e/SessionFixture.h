@@ -48,6 +48,20 @@ protected:
 
     std::optional<Json> NextStop() { return client.WaitEvent("stopped"); }
 
+    // initialize, then the hot loop launched and running through a conditional
+    // breakpoint whose condition LLDB evaluates, false, at every pass.
+    void LaunchThroughACondition()
+    {
+        ASSERT_TRUE(Initialize().value("success", false));
+        auto launch = client.Call("launch", {{"program", DEBUGGEE_HOTLOOP}});
+        ASSERT_TRUE(launch && launch->value("success", false));
+        auto conditional = client.Call("setFunctionBreakpoints",
+            {{"breakpoints", {{{"name", "Pass"}, {"condition", "passes < 0"}}}}});
+        ASSERT_TRUE(conditional && (*conditional)["body"]["breakpoints"][0].value("verified", false));
+        ASSERT_TRUE(client.Call("configurationDone")->value("success", false));
+        ASSERT_TRUE(client.WaitEvent("continued"));
+    }
+
     // Everything the adapter logged so far.
     std::string LogText() const
     {
