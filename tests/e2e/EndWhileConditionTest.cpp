@@ -8,8 +8,10 @@
 namespace Dap::Test {
 namespace {
 
-// A bound that shows the wait: the end takes well under a second.
-constexpr std::chrono::seconds END_WAIT{8};
+// A bound that shows LLDB's 20 s wait: the end takes well under a second, and at most
+// about 10 s in the sanitizer build under load, where the program may have to be killed
+// after 3 s and the listener may take 5 s to leave LLDB.
+constexpr std::chrono::seconds END_WAIT{15};
 
 struct EndCase {
     const char* name;
