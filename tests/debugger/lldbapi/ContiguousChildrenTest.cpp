@@ -2,6 +2,7 @@
 // path's, on libc++ and libstdc++, and element types, layouts, summaries or formats
 // the reader does not know leave the listing to the generic path.
 #include "debugger/lldbapi/ContiguousChildren.h"
+#include "debugger/lldbapi/DefaultCategoryEntry.h"
 #include "debugger/lldbapi/InspectionFixture.h"
 
 namespace Dap::Protocol {
@@ -157,8 +158,7 @@ TEST_P(ContiguousChildrenTest, EveryPageEqualsTheGenericPage)
 
 TEST_P(ContiguousChildrenTest, AFormatTheReaderDoesNotKnowLeavesTheChildrenToTheGenericPath)
 {
-    lldb::SBTypeCategory category = debugger->sbDebugger.GetDefaultCategory();
-    category.AddTypeFormat(lldb::SBTypeNameSpecifier("int"), lldb::SBTypeFormat(lldb::eFormatHex));
+    const DefaultCategoryEntry hex(debugger->sbDebugger, "int", lldb::SBTypeFormat(lldb::eFormatHex));
     const int64_t reference = Reference("numbers");
     const VariableList generic = GenericPage(reference);
     EXPECT_FALSE(ReadAll(reference, generic));
