@@ -42,7 +42,9 @@ bool SameAsLLDBs(const Protocol::Variable& made, lldb::SBValue lldbChild, Protoc
 
 // Element values of one type, each made as a child of an anchor value at the lowest
 // element within 4 GiB of it: LLDB makes such a child several times faster than a
-// value at an address of its own.
+// value at an address of its own. The anchors are bytes: LLDB places a child of a
+// pointer (or member pointer) relative to what it points to, and would read an
+// element of such a type at the address its anchor holds.
 class ElementValues {
 public:
     ElementValues(lldb::SBValue container, lldb::SBType type, const std::vector<lldb::addr_t>& addresses);
@@ -52,6 +54,7 @@ public:
 private:
     lldb::SBValue container;
     lldb::SBType type;
+    lldb::SBType anchorType;
     std::map<lldb::addr_t, std::pair<lldb::addr_t, lldb::SBValue>> anchors;
 };
 
@@ -77,7 +80,7 @@ private:
 };
 
 ElementValues::ElementValues(lldb::SBValue container, lldb::SBType type, const std::vector<lldb::addr_t>& addresses)
-    : container(container), type(type)
+    : container(container), type(type), anchorType(container.GetTarget().GetBasicType(lldb::eBasicTypeUnsignedChar))
 {
     for (const lldb::addr_t address : addresses) {
         auto [anchor, fresh] = anchors.try_emplace(address >> ANCHOR_REACH_BITS, address, lldb::SBValue());
@@ -89,7 +92,7 @@ lldb::SBValue ElementValues::At(const std::string& name, lldb::addr_t address)
 {
     auto& [base, anchor] = anchors.at(address >> ANCHOR_REACH_BITS);
     if (!anchor.IsValid()) {
-        anchor = container.CreateValueFromAddress("", base, type);
+        anchor = container.CreateValueFromAddress("", base, anchorType);
     }
     return anchor.CreateChildAtOffset(name.c_str(), static_cast<uint32_t>(address - base), type);
 }

@@ -68,20 +68,6 @@ protected:
         }
         return row.chain == Chain::FORWARD_LIST ? std::min(row.size, MOST_SHOWN) : row.size;
     }
-
-    // A listed element and its members against LLDB's own child at its index.
-    void ExpectElementShownAsLLDBShows(const Protocol::Variable& shown, lldb::SBValue child)
-    {
-        ExpectShownAsLLDBShows(shown, child);
-        if (shown.variablesReference == 0) {
-            return;
-        }
-        const std::vector<Protocol::Variable> members = Variables(shown.variablesReference)->variables;
-        ASSERT_EQ(members.size(), child.GetNumChildren());
-        for (size_t member = 0; member < members.size(); ++member) {
-            ExpectShownAsLLDBShows(members[member], child.GetChildAtIndex(static_cast<uint32_t>(member)));
-        }
-    }
 };
 
 TEST_P(ChainChildrenTest, EveryPageShowsTheElementsAsLLDBShowsItsOwnChildren)
@@ -111,7 +97,7 @@ TEST_P(ChainChildrenTest, EveryPageShowsTheElementsAsLLDBShowsItsOwnChildren)
             for (size_t at = 0; at < page.size(); ++at) {
                 const auto index = static_cast<uint32_t>(start + static_cast<int64_t>(at));
                 if (index < lldbShows) {
-                    ExpectElementShownAsLLDBShows(page[at], value.GetChildAtIndex(index));
+                    ExpectShownAsLLDBShowsDown(page[at], value.GetChildAtIndex(index), 1);
                 } else {
                     EXPECT_EQ(page[at].name, "[" + std::to_string(index) + "]");
                 }

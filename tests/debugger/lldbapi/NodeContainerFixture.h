@@ -62,6 +62,40 @@ protected:
         EXPECT_EQ(shown.variablesReference != 0, child.GetNumChildren() != 0);
     }
 
+    // The variable and its children, depth levels down, show what LLDB shows for its
+    // own child and its children.
+    void ExpectShownAsLLDBShowsDown(const Protocol::Variable& shown, lldb::SBValue child, int depth)
+    {
+        ExpectShownAsLLDBShows(shown, child);
+        if (shown.variablesReference == 0 || depth == 0) {
+            return;
+        }
+        const std::vector<Protocol::Variable> members = Variables(shown.variablesReference)->variables;
+        ASSERT_EQ(members.size(), child.GetNumChildren()) << shown.name;
+        for (size_t member = 0; member < members.size(); ++member) {
+            ExpectShownAsLLDBShowsDown(members[member], child.GetChildAtIndex(static_cast<uint32_t>(member)), depth - 1);
+        }
+    }
+
+    // The variable and its children, depth levels down, hold what LLDB shows for
+    // value and its children, wherever those lie and whatever they are named.
+    void ExpectHoldsValueOf(const Protocol::Variable& shown, lldb::SBValue value, int depth)
+    {
+        SCOPED_TRACE(shown.name);
+        std::string text;
+        ValueDescription(value, debugger).GetValueDescription(text);
+        EXPECT_EQ(shown.value, text);
+        EXPECT_EQ(shown.namedVariables.value_or(0) + shown.indexedVariables.value_or(0), value.GetNumChildren());
+        if (shown.variablesReference == 0 || depth == 0) {
+            return;
+        }
+        const std::vector<Protocol::Variable> members = Variables(shown.variablesReference)->variables;
+        ASSERT_EQ(members.size(), value.GetNumChildren());
+        for (size_t member = 0; member < members.size(); ++member) {
+            ExpectHoldsValueOf(members[member], value.GetChildAtIndex(static_cast<uint32_t>(member)), depth - 1);
+        }
+    }
+
 private:
     std::vector<uint8_t> BytesAt(const std::string& address, size_t size)
     {
