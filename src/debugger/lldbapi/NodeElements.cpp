@@ -121,7 +121,7 @@ bool ElementPage::CheckSamples(const std::vector<lldb::addr_t>& samples, bool as
         const Protocol::Variable lldbs = askLLDB ? makeVariable(lldbChild) : Protocol::Variable();
         built.push_back(Make(index, samples[index], makeVariable));
         if (askLLDB && !SameAsLLDBs(built.back(), lldbChild, lldbs)) {
-            LOGD("child ", index, " differs from its node: the children are LLDB's");
+            LOGW("child ", index, " of a ", container.GetDisplayTypeName(), " differs from its node");
             return false;
         }
     }

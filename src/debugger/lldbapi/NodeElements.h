@@ -19,15 +19,6 @@ namespace Dap {
 using MakeSiblingVariable = std::function<Protocol::Variable(const Protocol::Variable& pattern, lldb::SBValue child,
     const std::string& name, lldb::addr_t address)>;
 
-// A page of the children of a container of nodes: made from its nodes, or nothing
-// when LLDB is to make them; held is false when its raw members are to be listed
-// instead (the walk to the page found that the nodes do not hold the container's
-// count, or LLDB is not to be asked for elements that its nodes did not give).
-struct NodePage {
-    std::optional<std::vector<Protocol::Variable>> children;
-    bool held = true;
-};
-
 // Where the elements lie in their nodes and how LLDB shows them.
 struct ElementPlace {
     uint64_t offset = 0;

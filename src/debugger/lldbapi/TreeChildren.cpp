@@ -27,25 +27,25 @@ std::optional<ElementPlace> FindElementPlace(lldb::SBValue value, OrderedTree& t
 
 }  // namespace
 
-NodePage ReadTreeChildren(lldb::SBValue value, OrderedTree& tree, uint32_t total, uint32_t begin, uint32_t end,
-    const MakeVariable& makeVariable, const MakeSiblingVariable& makeSibling)
+std::optional<std::vector<Protocol::Variable>> ReadTreeChildren(lldb::SBValue value, OrderedTree& tree,
+    uint32_t total, uint32_t begin, uint32_t end, const MakeVariable& makeVariable,
+    const MakeSiblingVariable& makeSibling)
 {
     if (begin >= end || end > total || !value.IsSynthetic()) {
-        return {};
+        return std::nullopt;
     }
     std::optional<std::vector<lldb::addr_t>> samples = tree.Nodes(0, std::min(total, SAMPLES));
     std::optional<std::vector<lldb::addr_t>> nodes = tree.Nodes(begin, end);
     if (!samples || !nodes) {
-        LOGW("the nodes of a ", value.GetDisplayTypeName(), " do not hold its ", total,
-            " children; its raw members are listed");
-        return {std::nullopt, false};
+        LOGW("the nodes of a ", value.GetDisplayTypeName(), " do not hold its ", total, " children");
+        return std::nullopt;
     }
     std::optional<ElementPlace> place = FindElementPlace(value, tree);
     if (!place) {
-        LOGW("the elements of a ", value.GetDisplayTypeName(), " do not lie in its nodes; its children are LLDB's");
-        return {};
+        LOGW("the elements of a ", value.GetDisplayTypeName(), " do not lie in its nodes");
+        return std::nullopt;
     }
-    return {ReadNodeElements(value, std::move(*place), *samples, *nodes, begin, true, makeVariable, makeSibling)};
+    return ReadNodeElements(value, std::move(*place), *samples, *nodes, begin, true, makeVariable, makeSibling);
 }
 
 }  // namespace Dap

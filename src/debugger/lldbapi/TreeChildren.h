@@ -18,8 +18,9 @@ namespace Dap {
 // children look as LLDB presents them; children 0 and 1 are built both ways and
 // compared. Elements whose type alone says how they are shown (a struct without
 // summary, value or synthetic children, such as a map's pairs) are made as siblings
-// of the first.
-NodePage ReadTreeChildren(lldb::SBValue value, OrderedTree& tree, uint32_t total, uint32_t begin, uint32_t end,
+// of the first. Nothing when the nodes do not hold the page or its elements cannot
+// be made from them.
+std::optional<std::vector<Protocol::Variable>> ReadTreeChildren(lldb::SBValue value, OrderedTree& tree, uint32_t total, uint32_t begin, uint32_t end,
     const MakeVariable& makeVariable, const MakeSiblingVariable& makeSibling);
 
 }  // namespace Dap

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <set>
 
+#include "debugger/lldbapi/DefaultCategoryEntry.h"
 #include "debugger/lldbapi/NodeContainerFixture.h"
 
 namespace Dap::Test {
@@ -142,6 +143,30 @@ TEST_P(ChainChildrenTest, AListWhoseCountItsNodesDoNotBackListsItsRawMembers)
     const std::vector<Protocol::Variable> page = Variables(restored.variablesReference, 290, PAGE)->variables;
     ASSERT_EQ(page.size(), static_cast<size_t>(PAGE));
     EXPECT_EQ(page.back().value, "299");
+}
+
+// Elements that LLDB shows otherwise than the adapter makes them from their nodes (a
+// summary that numbers every value it describes tells LLDB's own child from the
+// element) are not asked of LLDB, whose formatter walks from the first node to each
+// of them: the list's raw members are listed. LLDB is not asked about the elements
+// of a libstdc++ list, which are made from their nodes.
+TEST_P(ChainChildrenTest, ElementsThatLLDBShowsOtherwiseListTheRawMembers)
+{
+    const DefaultCategoryEntry numbered(debugger->sbDebugger, "Point",
+        lldb::SBTypeSummary::CreateWithScriptCode(
+            "lldb.described = getattr(lldb, 'described', 0) + 1; return str(lldb.described)"));
+    const Protocol::Variable points = CallerLocal({"points"});
+    const std::vector<Protocol::Variable> page = Variables(points.variablesReference, 0, 3)->variables;
+    if (Libstdcxx()) {
+        ASSERT_EQ(page.size(), 3U);
+        EXPECT_EQ(page[2].name, "[2]");
+        return;
+    }
+    lldb::SBValue members = ValueOf(points).GetNonSyntheticValue();
+    ASSERT_EQ(page.size(), members.GetNumChildren());
+    for (uint32_t index = 0; index < page.size(); ++index) {
+        ExpectShownAsLLDBShows(page[index], members.GetChildAtIndex(index));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ChainChildrenTest,

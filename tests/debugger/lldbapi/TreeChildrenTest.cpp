@@ -38,7 +38,7 @@ protected:
         if (!tree) {
             return std::nullopt;
         }
-        return ReadTreeChildren(container, *tree, total, 0, std::min(total, count), named, sibling).children;
+        return ReadTreeChildren(container, *tree, total, 0, std::min(total, count), named, sibling);
     }
 };
 

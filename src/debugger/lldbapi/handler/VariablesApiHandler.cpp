@@ -312,9 +312,9 @@ VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::S
     return GetFrameVariables(frame, frame.GetRegisters(), lldb::eValueTypeRegisterSet);
 }
 
-// The children of a container of nodes that its nodes do not hold are not asked of
-// LLDB: its raw members are listed instead. Neither are those of a chain whose count
-// the adapter gives, when its elements cannot be read from its nodes.
+// The children of a container of nodes are not asked of LLDB, whose formatters walk
+// its nodes from the first to every child: those its nodes do not hold, or whose
+// elements cannot be made from them, are listed as its raw members instead.
 VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue value, int64_t start, int64_t count)
 {
     if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
@@ -342,20 +342,15 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     }
     const auto [all, from, to] = std::tuple(static_cast<uint32_t>(total), static_cast<uint32_t>(range.begin),
         static_cast<uint32_t>(range.end));
-    NodePage page = ReadNodeChildren(value, nodes, all, from, to, !adapterCount);
-    if (!page.held) {
-        return GetRawChildren(value, start, count);
+    if (std::optional<Variables> page = ReadNodeChildren(value, nodes, all, from, to, !adapterCount)) {
+        return std::move(*page);
     }
-    if (page.children) {
-        return std::move(*page.children);
-    }
-    return ListChildren(value, range.begin, range.end);
+    return nodes.Known() ? GetRawChildren(value, start, count) : ListChildren(value, range.begin, range.end);
 }
 
 // The children of a container of nodes read from them, or those of any other value
-// read from contiguous memory; nothing where LLDB is to make them, and not held
-// where LLDB is not to be asked.
-NodePage VariablesApiHandler::ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total,
+// read from contiguous memory; nothing where they cannot be read so.
+std::optional<VariablesApiHandler::Variables> VariablesApiHandler::ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total,
     uint32_t begin, uint32_t end, bool askLLDB)
 {
     const MakeVariable makeVariable = [this](lldb::SBValue child) { return CreateVariable(child, NameOf(child)); };
@@ -367,15 +362,9 @@ NodePage VariablesApiHandler::ReadNodeChildren(lldb::SBValue value, ContainerNod
         return ReadTreeChildren(value, *tree, total, begin, end, makeVariable, makeSibling);
     }
     if (std::optional<NodeChain>& chain = nodes.Chain()) {
-        std::optional<Variables> read =
-            ReadChainChildren(value, *chain, nodes.PageNodes(), begin, askLLDB, makeVariable, makeSibling);
-        const bool held = read.has_value() || askLLDB;
-        return {std::move(read), held};
+        return ReadChainChildren(value, *chain, nodes.PageNodes(), begin, askLLDB, makeVariable, makeSibling);
     }
-    if (!nodes.Known()) {
-        return {ReadContiguousChildren(value, total, begin, end, makeVariable)};
-    }
-    return {};
+    return nodes.Known() ? std::nullopt : ReadContiguousChildren(value, total, begin, end, makeVariable);
 }
 
 // The members of the container's own layout, named as those of any object.

@@ -45,7 +45,7 @@ private:
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
     Listing GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
-    NodePage ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total, uint32_t begin,
+    std::optional<Variables> ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total, uint32_t begin,
         uint32_t end, bool askLLDB);
     Variables GetRawChildren(lldb::SBValue value, int64_t start, int64_t count);
     // Children [begin, end), asked of LLDB one at a time.
