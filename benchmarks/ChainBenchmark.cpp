@@ -1,8 +1,9 @@
 // Pages of 100 children of a std::list, forward_list and unordered_map of 1,000,000
-// ints, on the chain debuggee built with libc++ and with libstdc++: at the start, far
-// in (20,000 and 500,000) and at the end (the aim is under 1 s each: LLDB's formatters
-// took 35 s for the list's page at 20,000 and more than 10 minutes for the hash
-// table's), read by the adapter from the chain of nodes in the debuggee's memory. A
+// ints and of a std::list of as many pointers, on the chain debuggee built with
+// libc++ and with libstdc++: at the start, far in (20,000 and 500,000) and at the end
+// (the aim is under 1 s each, pointers as fast as ints: LLDB's formatters took 35 s
+// for the list's page at 20,000 and more than 10 minutes for the hash table's), read
+// by the adapter from the chain of nodes in the debuggee's memory. A
 // forward list shows at most 256 children, as LLDB shows it; LLDB shows no elements of
 // a libstdc++ hash table. Also the Locals that hold them (LLDB's count of a libstdc++
 // list walks all its nodes, in time that grows with their square). Reports the
@@ -40,6 +41,10 @@ const PageCase PAGES[] = {
     {"BM_ListPageOf100", "linked", "20000", 20000},
     {"BM_ListPageOf100", "linked", "500000", 500000},
     {"BM_ListPageOf100", "linked", "last", LARGE_SIZE - PAGE},
+    {"BM_PointerListPageOf100", "pointers", "first", 0},
+    {"BM_PointerListPageOf100", "pointers", "20000", 20000},
+    {"BM_PointerListPageOf100", "pointers", "500000", 500000},
+    {"BM_PointerListPageOf100", "pointers", "last", LARGE_SIZE - PAGE},
     {"BM_ForwardListPageOf100", "single", "last", FORWARD_LIST_SHOWN - PAGE},
     {"BM_HashTablePageOf100", "hashed", "first", 0},
     {"BM_HashTablePageOf100", "hashed", "20000", 20000},

@@ -1,9 +1,9 @@
 // Debuggee of the tests and the benchmark of containers whose elements lie in a chain
 // of nodes, built with libc++ and with libstdc++: a list, a forward list and the four
 // unordered containers of as many ints as the program is asked for (the lists hold
-// 0, 1, 2, ... in order, the maps map each key to twice its value), and short ones of
-// strings, structs and vectors, held by reference, by pointer, as a member and as
-// elements. The tests stop in Show, so that the containers live in its caller's
+// 0, 1, 2, ... in order, the maps map each key to twice its value), a list of as many
+// pointers (to 0, 1, 2, ... held in a vector), and short ones of strings, structs and
+// vectors, held by reference, by pointer, as a member and as elements. The tests stop in Show, so that the containers live in its caller's
 // frame, and find the line by the marker comment. Once Show returns the program
 // prints the last element of the long list and the sum of the long map's values.
 #include <cstdio>
@@ -60,6 +60,9 @@ long Inspect(int count)
     fill([&bag](int i) { bag.insert(i); });
     fill([&hashedPairs](int i) { hashedPairs.emplace(i, 2 * i); });
     fill([&hashedBag](int i) { hashedBag.insert(i); });
+    std::vector<long> numbers(static_cast<size_t>(count));
+    std::list<long*> pointers;
+    fill([&numbers, &pointers](int i) { pointers.push_back(&(numbers[static_cast<size_t>(i)] = i)); });
     std::list<int> medium;
     std::forward_list<int> mediumSingle;
     for (int i = 0; i < 300; ++i) {
@@ -84,7 +87,7 @@ long Inspect(int count)
     long total = static_cast<long>(linked.size() + hashed.size() + bag.size() + hashedPairs.size() +
         hashedBag.size() + medium.size() + words.size() + points.size() + rows.size() + labels.size() +
         places.size() + tags.size() + doubles.size() + letters.size() + none.size() + linkedRef.size() +
-        linkedPointer->size() + holder.inner.size() + lists.size());
+        linkedPointer->size() + holder.inner.size() + lists.size() + pointers.size());
     total += single.front() + mediumSingle.front() + notes.front().size() + corners.front().x;
     Show(total);
     std::printf("last %d sum %lld\n", linked.empty() ? -1 : linked.back(), SumOfValues(hashed));

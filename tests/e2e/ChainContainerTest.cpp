@@ -1,8 +1,8 @@
 // A DAP client looks through the built adapter at the lists, forward lists and hash
 // tables of the chain debuggee, built with libc++ and with libstdc++: long ones of
-// 100,000 ints, whose pages anywhere (LLDB's formatters took minutes for a page far
-// in) and the next request are answered within seconds with the elements the program
-// put there, and short ones of strings, structs and vectors, held by reference, by
+// 100,000 ints or pointers, whose pages anywhere (LLDB's formatters took minutes for
+// a page far in) and the next request are answered within seconds with the elements
+// the program put there, and short ones of strings, structs and vectors, held by reference, by
 // pointer, as a member and as elements, shown as LLDB shows them. Elements are the
 // debuggee's memory: an element assigned far in is what the program then prints,
 // while keys stay as they are. The debuggee stops in Show; the containers live in
@@ -92,6 +92,20 @@ protected:
         return text + "{" + children + "}";
     }
 
+    // The element at of a page points at long at from the first one's, and every
+    // tenth one's pointee holds wanted.
+    void ExpectPointsTo(const Json& element, const Json& first, int64_t at, int64_t wanted)
+    {
+        const std::string value = element.value("value", "");
+        EXPECT_EQ(std::stoull(value, nullptr, 16) - std::stoull(first.value("value", "0"), nullptr, 16),
+            static_cast<uint64_t>(at) * sizeof(long));
+        if (at % MEMBERS_READ_EVERY == 0) {
+            const Json pointee = Children(element.value("variablesReference", int64_t{0}));
+            ASSERT_EQ(pointee.size(), 1U) << value;
+            EXPECT_EQ(pointee[0].value("value", ""), std::to_string(wanted));
+        }
+    }
+
     std::vector<std::string> Rendered(const std::vector<std::string>& path, int depth)
     {
         int64_t reference = locals;
@@ -107,13 +121,15 @@ protected:
 };
 
 // What the program put into each long container, checked page by page: the lists
-// hold their index, the maps map a key to twice its value (read for every tenth
-// element), and the keys of the pages are distinct keys the program inserted.
+// hold their index (or point to it, one long after the other), the maps map a key to
+// twice its value (read for every tenth element), and the keys of the pages are
+// distinct keys the program inserted.
 struct LongContainer {
     const char* local;
     bool counting;
     bool pairs;
     bool hashTable;
+    bool pointing = false;
 };
 
 const LongContainer LONG_CONTAINERS[] = {
@@ -125,6 +141,7 @@ const LongContainer LONG_CONTAINERS[] = {
     {"bag", false, false, true},
     {"hashedPairs", false, true, true},
     {"hashedBag", false, false, true},
+    {"pointers", false, false, false, true},
 };
 
 TEST_P(ChainContainerTest, PagesAnywhereAreAnsweredWithinSecondsWithTheProgramsElements)
@@ -156,6 +173,10 @@ TEST_P(ChainContainerTest, PagesAnywhereAreAnsweredWithinSecondsWithTheProgramsE
                 const std::string value = element.value("value", "");
                 if (container.counting) {
                     EXPECT_EQ(value, std::to_string(start + at));
+                    continue;
+                }
+                if (container.pointing) {
+                    ExpectPointsTo(element, page[0], at, start + at);
                     continue;
                 }
                 if (container.pairs && at % MEMBERS_READ_EVERY != 0) {

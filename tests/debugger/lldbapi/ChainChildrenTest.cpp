@@ -37,6 +37,7 @@ const ChainRow ROWS[] = {
     {{"bag"}, Chain::HASH_TABLE, 1000},
     {{"hashedPairs"}, Chain::HASH_TABLE, 1000},
     {{"hashedBag"}, Chain::HASH_TABLE, 1000},
+    {{"pointers"}, Chain::LIST, 1000},
     {{"medium"}, Chain::LIST, 300, true},
     {{"mediumSingle"}, Chain::FORWARD_LIST, 300, true},
     {{"words"}, Chain::LIST, 3},
