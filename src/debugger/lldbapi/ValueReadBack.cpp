@@ -27,6 +27,15 @@ std::optional<std::vector<uint8_t>> MemoryBytes(lldb::SBValue value, lldb::addr_
     return bytes;
 }
 
+// The register that holds a value: a register's own, or the one a variable lives in,
+// which LLDB gives as its location (its "load address" is then its value); empty
+// for a value in memory, whose location is its address.
+std::string HoldingRegister(lldb::SBValue value)
+{
+    const char* name = value.GetValueType() == lldb::eValueTypeRegister ? value.GetName() : value.GetLocation();
+    return name != nullptr ? name : "";
+}
+
 }  // namespace
 
 ValueReadBack::ValueReadBack(lldb::SBValue value) : value(std::move(value))
@@ -34,17 +43,17 @@ ValueReadBack::ValueReadBack(lldb::SBValue value) : value(std::move(value))
     before = Bytes(this->value.GetData()).value_or(std::vector<uint8_t>());
 }
 
-// A value without an address lives in a register, which is read anew, or is a copy.
+// A value in a register is read from the register anew, one in memory from there;
+// any other is a copy.
 bool ValueReadBack::DebuggeeHolds()
 {
     const std::optional<std::vector<uint8_t>> now = Bytes(value.GetData());
     const lldb::addr_t address = value.GetLoadAddress();
-    const char* location = value.GetLocation();
     std::optional<std::vector<uint8_t>> held;
-    if (address != LLDB_INVALID_ADDRESS) {
-        held = MemoryBytes(value, address, now ? now->size() : 0);
-    } else if (lldb::SBValue reg = value.GetFrame().FindRegister(location != nullptr ? location : ""); reg.IsValid()) {
+    if (lldb::SBValue reg = value.GetFrame().FindRegister(HoldingRegister(value).c_str()); reg.IsValid()) {
         held = Bytes(reg.GetData());
+    } else if (address != LLDB_INVALID_ADDRESS) {
+        held = MemoryBytes(value, address, now ? now->size() : 0);
     }
     // A variable held in a register fills its low-order bytes.
     if (now && held && !now->empty() && held->size() >= now->size() &&
