@@ -1,12 +1,16 @@
 // Debuggee of the listing tests, built with libc++ and with libstdc++: a shadowed
 // local and two anonymous unions, whose names repeat under one parent; arguments
 // of a one-line function and of a one-line lambda; a pointer to an array of
-// 400,000,000 ints over four; and a deque whose members claim 2,000,000,000
-// elements in a block map of one block, next to a genuine one. The tests find their
-// lines by the marker comments.
+// 400,000,000 ints over four; a deque whose members claim 2,000,000,000
+// elements in a block map of one block, next to a genuine one; vectors of 300,000
+// texts and 1,500,000 ints that a client pages through, and a pointer to a vector.
+// The tests find their lines by the marker comments.
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <numeric>
+#include <string>
+#include <vector>
 
 struct Point {
     int x;
@@ -56,9 +60,15 @@ int List(int seed)
     alignas(std::deque<int>) unsigned char bytes[sizeof(std::deque<int>)] = {};
     std::memcpy(bytes, &claims, sizeof(claims));
     auto* forged = reinterpret_cast<std::deque<int>*>(bytes);
+    std::vector<std::string> labels(300000, "abc");
+    std::vector<int> counts(1500000);
+    std::iota(counts.begin(), counts.end(), 0);
+    std::vector<int> few = {7, 8, 9};
+    std::vector<int>* chosen = &few;
     {
         Point spot = {seed * 10, seed * 10 + 1};
-        std::printf("%d %d %d %d %d\n", spot.x, unions.second, (*huge)[1], genuine.front(), forged != nullptr);  // BREAK listings
+        std::printf("%d %d %d %d %d %zu %d %zu\n", spot.x, unions.second, (*huge)[1], genuine.front(),  // BREAK listings
+            forged != nullptr, labels.size(), counts.back(), chosen->size());
     }
     const int sum = Sum(1, 2);
     return spot.x + sum + Twice(3);

@@ -158,7 +158,7 @@ TEST_P(ChainContainerTest, PagesAnywhereAreAnsweredWithinSecondsWithTheProgramsE
         const bool forward = std::string(container.local) == "single";
         const int64_t size = forward ? FORWARD_LIST_SHOWN : LONG_SIZE;
         EXPECT_NE(variable.value("value", "").find("size=" + std::to_string(size)), std::string::npos);
-        EXPECT_EQ(variable.value("namedVariables", int64_t{0}), size);
+        EXPECT_EQ(variable.value("indexedVariables", int64_t{0}), size);
         const int64_t reference = variable.value("variablesReference", int64_t{0});
         ASSERT_NE(reference, 0);
         std::set<long long> keys;

@@ -96,7 +96,7 @@ TEST_P(ContainerTest, EvaluateAnswersTheSizeAndElementsEvaluateByTheirNames)
     StopInShow(build);
     const Json front = Evaluate("front");
     EXPECT_EQ(front.value("result", ""), "size=5");
-    EXPECT_EQ(front.value("namedVariables", 0), 5);
+    EXPECT_EQ(front.value("indexedVariables", 0), 5);
     const Json second = Children(front.value("variablesReference", int64_t{0}))[1];
     EXPECT_EQ(second.value("value", ""), "0");
     const std::string name = second.value("evaluateName", "");
@@ -192,7 +192,7 @@ TEST_F(LibcxxContainerTest, ChildrenArePagedByStartAndCount)
 {
     const Json popped = Child(locals, "popped");
     EXPECT_EQ(popped.value("value", ""), "size=1998");
-    EXPECT_EQ(popped.value("namedVariables", 0), 1998);
+    EXPECT_EQ(popped.value("indexedVariables", 0), 1998);
     const int64_t reference = popped.value("variablesReference", int64_t{0});
     EXPECT_EQ(Values(Children(reference, 0, 2)), (std::vector<std::string>{"[0]=2", "[1]=3"}));
     EXPECT_EQ(Values(Children(reference, 1020, 3)),

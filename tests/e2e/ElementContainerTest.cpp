@@ -113,7 +113,7 @@ TEST_P(ElementContainerTest, EveryElementShowsTheProgramsValue)
                 continue;
             }
             const Json& container = shown[name];
-            EXPECT_EQ(container.value("namedVariables", 0), 2);
+            EXPECT_EQ(container.value("indexedVariables", 0), 2);
             const int64_t reference = container.value("variablesReference", int64_t{0});
             ASSERT_NE(reference, 0);
             std::vector<std::string> expected = program;

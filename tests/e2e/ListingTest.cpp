@@ -1,7 +1,9 @@
 // A DAP client lists the listing debuggee through the built adapter, once built
 // with libc++ and once with libstdc++: values whose names repeat under one parent,
-// arguments of one-line functions, and children that no answer can hold.
+// arguments of one-line functions, children that no answer can hold, and long
+// containers that a client pages through.
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <set>
 #include <string>
@@ -62,6 +64,19 @@ protected:
         EXPECT_EQ(references.size(), variables.size()) << "references are shared";
         return expanded;
     }
+
+    // The children that a client asks for with a filter, as a client that pages
+    // asks: answered within a few seconds.
+    Json Filtered(int64_t reference, const std::string& filter, int64_t start, int64_t count)
+    {
+        constexpr std::chrono::seconds PAGE_WAIT{5};
+        const int seq = client.Request("variables",
+            {{"variablesReference", reference}, {"filter", filter}, {"start", start}, {"count", count}});
+        auto answer = client.WaitResponse(seq, PAGE_WAIT);
+        EXPECT_TRUE(answer && answer->value("success", false))
+            << filter << " " << start << ": " << (answer ? answer->dump() : "no answer within 5 s");
+        return answer ? (*answer)["body"].value("variables", Json::array()) : Json::array();
+    }
 };
 
 // A shadowed local and the one that shadows it, and two anonymous unions of one
@@ -112,6 +127,48 @@ TEST_P(ListingTest, ChildrenBeyondWhatAnAnswerMayHoldAreRefused)
     }
     EXPECT_EQ(Values(Children(reference, 0, 4)), (std::vector<std::string>{"[0]=1", "[1]=2", "[2]=3", "[3]=4"}));
     EXPECT_EQ(Children(reference, 399999998, 5).size(), 2U);
+}
+
+// Vectors of 300,000 texts and 1,500,000 ints announce their elements as indexed, so
+// that a client pages them: a page anywhere is answered with its elements, and there
+// are no named children. Their evaluate answer announces them alike, and so does the
+// answer of a pointer to a vector assigned the address of another.
+TEST_P(ListingTest, LongContainersArePagedByIndex)
+{
+    constexpr int64_t PAGE = 100;
+    struct Paged {
+        const char* local;
+        int64_t size;
+        std::function<std::string(int64_t)> element;
+    };
+    const Paged rows[] = {
+        {"labels", 300000, [](int64_t) { return std::string("\"abc\""); }},
+        {"counts", 1500000, [](int64_t index) { return std::to_string(index); }},
+    };
+    StopAt({"BREAK listings"});
+    for (const Paged& row : rows) {
+        SCOPED_TRACE(row.local);
+        const Json variable = Child(locals, row.local);
+        EXPECT_EQ(variable.value("indexedVariables", int64_t{0}), row.size);
+        EXPECT_FALSE(variable.contains("namedVariables"));
+        const Json evaluated = Body("evaluate", {{"expression", row.local}, {"frameId", frame}});
+        EXPECT_EQ(evaluated.value("indexedVariables", int64_t{0}), row.size);
+        EXPECT_FALSE(evaluated.contains("namedVariables"));
+        const int64_t reference = variable.value("variablesReference", int64_t{0});
+        EXPECT_EQ(Filtered(reference, "named", 0, 0).size(), 0U);
+        for (const int64_t start : {int64_t{0}, row.size / 2 + 7, row.size - PAGE}) {
+            std::vector<std::string> expected;
+            for (int64_t index = start; index < start + PAGE; ++index) {
+                expected.push_back("[" + std::to_string(index) + "]=" + row.element(index));
+            }
+            EXPECT_EQ(Values(Filtered(reference, "indexed", start, PAGE)), expected) << "from " << start;
+        }
+    }
+    EXPECT_EQ(Child(locals, "chosen").value("indexedVariables", int64_t{0}), 3);
+    const std::string address = Body("evaluate", {{"expression", "&counts"}, {"frameId", frame}}).value("memoryReference", "");
+    const Json assigned = Body("setVariable", {{"variablesReference", locals}, {"name", "chosen"}, {"value", address}});
+    EXPECT_EQ(assigned.value("indexedVariables", int64_t{0}), 1500000);
+    EXPECT_FALSE(assigned.contains("namedVariables"));
 }
 
 // The deque's members claim 2,000,000,000 elements whose blocks the map cannot

@@ -9,10 +9,25 @@ namespace {
 
 constexpr int32_t LANGUAGE_VELTRO = 1;
 const char* const VELTRO_ARRAY_PATTERN = R"((\S*)?(Array<.+?>$)$)";
+// How LLDB sums up a container: "size=3", after the address for a pointer to one.
+const char* const ELEMENT_COUNT_PATTERN = "(^| )size=[0-9]+$";
 
 std::optional<std::string> Text(const char* text)
 {
     return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
+}
+
+// LLDB's summary under the language; nothing when LLDB has none.
+std::optional<std::string> LLDBSummary(lldb::SBValue value, lldb::LanguageType language)
+{
+    lldb::SBStream stream;
+    lldb::SBTypeSummaryOptions options;
+    options.SetLanguage(language);
+    value.GetSummary(stream, options);
+    if (stream.GetData() == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(stream.GetData(), stream.GetSize());
 }
 
 }  // namespace
@@ -109,14 +124,7 @@ std::optional<std::string> ValueDescription::Summary()
     if (const std::optional<uint32_t> count = AdapterChildCount(value)) {
         return "size=" + std::to_string(*count);
     }
-    lldb::SBStream stream;
-    lldb::SBTypeSummaryOptions options;
-    options.SetLanguage(language);
-    value.GetSummary(stream, options);
-    if (stream.GetData() == nullptr) {
-        return std::nullopt;
-    }
-    return std::string(stream.GetData(), stream.GetSize());
+    return LLDBSummary(value, language);
 }
 
 bool IsArrayLike(lldb::SBValue value, int32_t adapterLanguage)
@@ -127,6 +135,24 @@ bool IsArrayLike(lldb::SBValue value, int32_t adapterLanguage)
         return true;
     }
     return value.GetType().IsArrayType();
+}
+
+bool HoldsElements(lldb::SBValue value, lldb::LanguageType language)
+{
+    if (!value.IsSynthetic()) {
+        return false;
+    }
+    if (AdapterChildCount(value)) {
+        return true;
+    }
+    const std::optional<std::string> summary = LLDBSummary(value, language);
+    return summary && CommonUtils::RegexSearch(*summary, ELEMENT_COUNT_PATTERN);
+}
+
+bool AnnouncesIndexed(lldb::SBValue value, const LLDBApiDebugger& debugger)
+{
+    return IsArrayLike(value, debugger.adapterLanguage) ||
+        HoldsElements(value, static_cast<lldb::LanguageType>(debugger.lldbLanguage));
 }
 
 void EnableLanguageCategory(LLDBApiDebugger& debugger, bool enabled)

@@ -36,8 +36,26 @@ private:
     lldb::LanguageType language;
 };
 
-// Whether the client is told of the value's children as indexed rather than named.
+// Whether the value is an array: of LLDB's array types, or for a Veltro client of
+// a type named like Array<Int64>.
 bool IsArrayLike(lldb::SBValue value, int32_t adapterLanguage);
+
+// Whether the value's children are the elements of a container: those of a value
+// that LLDB's formatters sum up as "size=N" (vectors, deques, lists, maps, sets and
+// their kin, tuples, also behind a pointer or a reference), or of a chain whose
+// count the adapter gives.
+bool HoldsElements(lldb::SBValue value, lldb::LanguageType language);
+
+// Whether the client is told of the value's children as indexed: the elements of
+// arrays and containers, which clients ask for in pages by index.
+bool AnnouncesIndexed(lldb::SBValue value, const LLDBApiDebugger& debugger);
+
+// Tells the client how many children the value has, as indexed or as named.
+template <typename Shown>
+void AnnounceChildren(Shown& shown, lldb::SBValue value, const LLDBApiDebugger& debugger, int64_t children)
+{
+    (AnnouncesIndexed(value, debugger) ? shown.indexedVariables : shown.namedVariables) = children;
+}
 
 // Switches the LLDB type category of the debugger's language.
 void EnableLanguageCategory(LLDBApiDebugger& debugger, bool enabled);

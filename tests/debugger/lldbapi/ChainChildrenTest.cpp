@@ -82,7 +82,7 @@ TEST_P(ChainChildrenTest, EveryPageShowsTheElementsAsLLDBShowsItsOwnChildren)
         const std::string summary = "size=" + std::to_string(shown);
         EXPECT_EQ(container.value.substr(container.value.size() - std::min(container.value.size(), summary.size())),
             summary);
-        EXPECT_EQ(container.namedVariables.value_or(0), shown);
+        EXPECT_EQ(container.indexedVariables.value_or(0), shown);
         if (shown == 0) {
             EXPECT_EQ(container.variablesReference, 0);
             continue;

@@ -77,9 +77,7 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(l
     response->type = typeName != nullptr ? typeName : "";
     if (const uint32_t children = ChildCount(value); children > 0) {
         response->variablesReference = KeepResultReference(value, expression);
-        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
-                                                                       : response->namedVariables;
-        counted = children;
+        AnnounceChildren(*response, value, *debugger, children);
     }
     if (value.GetType().IsPointerType()) {
         const char* address = value.GetValue();
@@ -90,8 +88,8 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateValueEvaluateResponse(l
 }
 
 // A deque, queue or stack is answered with its element count, its elements being
-// its children. Nothing when its layout cannot be read: it is then described as
-// LLDB presents it.
+// its indexed children. Nothing when its layout cannot be read: it is then
+// described as LLDB presents it.
 LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateContainerEvaluateResponse(lldb::SBValue value,
     const std::string& expression)
 {
@@ -105,7 +103,7 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::GenerateContainerEvaluateRespon
     response->result = "size=" + std::to_string(size);
     if (size > 0) {
         response->variablesReference = KeepResultReference(value, expression);
-        response->namedVariables = size;
+        response->indexedVariables = size;
     }
     response->memoryAddress = CommonUtils::ToHexString(value.GetLoadAddress(), ADDRESS_DIGITS, false);
     return Succeed(std::move(response));

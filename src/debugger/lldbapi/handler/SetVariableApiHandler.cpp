@@ -205,9 +205,7 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::CreateSetVariableResult(int6
         const int64_t reference =
             debugger->variableReferences.GetChildReferenceId(containerReference, name != nullptr ? name : "");
         response->variablesReference = reference;
-        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? response->indexedVariables
-                                                                       : response->namedVariables;
-        counted = children;
+        AnnounceChildren(*response, value, *debugger, children);
         debugger->variableReferences.SetReference(reference, CHILDREN, value);
     }
     return Succeed(std::move(response));

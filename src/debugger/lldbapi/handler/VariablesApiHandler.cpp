@@ -125,6 +125,11 @@ LLDBApiDebugger::ResponsePtr VariablesApiHandler::HandleRequest(RequestPtr taken
     parentPath = ScopePath(record.kind, debugger->variableReferences.FindExpressionPath(variablesReference));
     childPaths.emplace(record.Value(), parentPath, record.Frame());
     keyRole = debugger->variableReferences.GetKeyRole(variablesReference);
+    // A reference's children are all indexed or all named: a filter of the other kind lists none.
+    if (args.filter && record.kind != FRAME &&
+        (*args.filter == Protocol::VariablesFilter::INDEXED) != ListsElements(record)) {
+        return GenerateVariablesResponse(Variables());
+    }
     switch (record.kind) {
         case LOCALS:
             return GenerateVariablesResponse(GetLocals(record.Frame()));
@@ -190,8 +195,7 @@ Protocol::Variable VariablesApiHandler::CreatePlainVariable(lldb::SBValue value,
     variable.evaluateName = path.evaluateName;
     if (const uint32_t children = ChildCount(value); children != 0) {
         variable.variablesReference = KeepChildReference(value, key, path);
-        auto& counted = IsArrayLike(value, debugger->adapterLanguage) ? variable.indexedVariables : variable.namedVariables;
-        counted = children;
+        AnnounceChildren(variable, value, *debugger, children);
     }
     if (IsFunctionPointer(value.GetType())) {
         const char* address = value.GetValue();
@@ -233,8 +237,8 @@ int64_t VariablesApiHandler::KeepChildReference(lldb::SBValue value, const std::
     return reference;
 }
 
-// A deque, queue or stack shows its element count, its elements being its children;
-// one whose layout cannot be read is shown as LLDB presents it.
+// A deque, queue or stack shows its element count, its elements being its indexed
+// children; one whose layout cannot be read is shown as LLDB presents it.
 Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue value, const std::string& key)
 {
     Protocol::Variable variable = CreatePlainVariable(value, key);
@@ -259,7 +263,7 @@ Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue va
         }
     }
     store.SetReference(variable.variablesReference, CHILDREN, value);
-    variable.namedVariables = size;
+    variable.indexedVariables = size;
     return variable;
 }
 
@@ -310,6 +314,22 @@ VariablesApiHandler::Variables VariablesApiHandler::GetGlobals(lldb::SBFrame fra
 VariablesApiHandler::Variables VariablesApiHandler::GetRegisterVariables(lldb::SBFrame frame)
 {
     return GetFrameVariables(frame, frame.GetRegisters(), lldb::eValueTypeRegisterSet);
+}
+
+// Whether the children listed for the reference are the elements of its value, which
+// the client was told of as indexed; those of a scope are named.
+bool VariablesApiHandler::ListsElements(const ReferenceRecord& record)
+{
+    if (record.kind != CHILDREN) {
+        return false;
+    }
+    const lldb::SBValue value = record.Value();
+    const bool noVisualSTL = debugger->settings.noVisualSTL;
+    if (!noVisualSTL && STLManualParser::IsManualSTLContainer(value) &&
+        STLManualParser(lldb::SBFrame(), value, "", noVisualSTL).GetNumChildren() >= 0) {
+        return true;
+    }
+    return AnnouncesIndexed(value, *debugger);
 }
 
 // The children of a container of nodes are not asked of LLDB, whose formatters walk

@@ -44,6 +44,7 @@ private:
     Variables GetStatics(lldb::SBFrame frame);
     Variables GetGlobals(lldb::SBFrame frame);
     Variables GetRegisterVariables(lldb::SBFrame frame);
+    bool ListsElements(const ReferenceRecord& record);
     Listing GetValueChildren(lldb::SBValue value, int64_t start, int64_t count);
     std::optional<Variables> ReadNodeChildren(lldb::SBValue value, ContainerNodes& nodes, uint32_t total, uint32_t begin,
         uint32_t end, bool askLLDB);
