@@ -2,12 +2,12 @@
 // ints and of a std::list of as many pointers, on the chain debuggee built with
 // libc++ and with libstdc++: at the start, far in (20,000 and 500,000) and at the end
 // (the aim is under 1 s each, pointers as fast as ints: LLDB's formatters took 35 s
-// for the list's page at 20,000 and more than 10 minutes for the hash table's), read
-// by the adapter from the chain of nodes in the debuggee's memory. A
-// forward list shows at most 256 children, as LLDB shows it; LLDB shows no elements of
-// a libstdc++ hash table. Also the Locals that hold them (LLDB's count of a libstdc++
-// list walks all its nodes, in time that grows with their square). Reports the
-// adapter's peak resident memory.
+// for the list's page at 20,000 and more than 10 minutes for the hash table's; LLDB
+// shows no elements of a libstdc++ hash table), read by the adapter from the chain of
+// nodes in the debuggee's memory. A forward list shows at most 256 children, as LLDB
+// shows it. Also the Locals that hold them (LLDB's count of a libstdc++ list walks
+// all its nodes, in time that grows with their square). Reports the adapter's peak
+// resident memory.
 #include <map>
 
 #include "StoppedDebuggee.h"
@@ -80,7 +80,7 @@ void Page(benchmark::State& state, const Library& library, const PageCase& page)
     Dap::Bench::StoppedDebuggee& debuggee = Debuggee(library);
     const int64_t reference = debuggee.LocalOfFrame(CALLER_FRAME, page.local);
     if (reference == 0) {
-        state.SkipWithError("LLDB shows no elements");
+        state.SkipWithError("no elements are shown");
         return;
     }
     for (auto _ : state) {

@@ -80,14 +80,15 @@ long Inspect(int count)
     std::unordered_multimap<int, int> doubles = {{1, 2}, {1, 3}, {2, 4}};
     std::unordered_multiset<char> letters = {'a', 'b', 'a'};
     std::list<int> none;
+    std::unordered_map<int, int> noneHashed;
     std::list<int>& linkedRef = linked;
     std::list<int>* linkedPointer = &linked;
     Holder holder = {{5, 6, 7}, 1};
     std::vector<std::list<int>> lists = {{1, 2}, {}};
     long total = static_cast<long>(linked.size() + hashed.size() + bag.size() + hashedPairs.size() +
         hashedBag.size() + medium.size() + words.size() + points.size() + rows.size() + labels.size() +
-        places.size() + tags.size() + doubles.size() + letters.size() + none.size() + linkedRef.size() +
-        linkedPointer->size() + holder.inner.size() + lists.size() + pointers.size());
+        places.size() + tags.size() + doubles.size() + letters.size() + none.size() + noneHashed.size() +
+        linkedRef.size() + linkedPointer->size() + holder.inner.size() + lists.size() + pointers.size());
     total += single.front() + mediumSingle.front() + notes.front().size() + corners.front().x;
     Show(total);
     std::printf("last %d sum %lld\n", linked.empty() ? -1 : linked.back(), SumOfValues(hashed));

@@ -102,16 +102,16 @@ std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<
     return first;
 }
 
-// The elements of libc++'s hash tables are read from their nodes: a value is written,
-// a key refused. LLDB shows no elements of a libstdc++ hash table.
+// The elements of hash tables are read from their nodes: a value is written, a key
+// refused.
 const std::vector<Assignment> HASH_TABLES = {{{"hashed", "[0]", "second"}, "10", "74"},
     {{"hashed", "[0]", "first"}, "1", "7", KEY}, {{"hashedKeys", "[0]"}, "6", "8", KEY}};
 
+const std::vector<Assignment> EVERY = Joined(Joined(Joined(Joined(LISTS, HASH_TABLES), KEYS), WRITTEN), BIT_FIELDS);
+
 INSTANTIATE_TEST_SUITE_P(Builds, AssignmentTest,
-    testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX,
-                        Joined(Joined(Joined(Joined(LISTS, HASH_TABLES), KEYS), WRITTEN), BIT_FIELDS)},
-        AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX,
-            Joined(Joined(Joined(LISTS, KEYS), WRITTEN), BIT_FIELDS)}),
+    testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX, EVERY},
+        AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX, EVERY}),
     [](const testing::TestParamInfo<AssignmentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,11 +2,11 @@
 // tables of the chain debuggee, built with libc++ and with libstdc++: long ones of
 // 100,000 ints or pointers, whose pages anywhere (LLDB's formatters took minutes for
 // a page far in) and the next request are answered within seconds with the elements
-// the program put there, and short ones of strings, structs and vectors, held by reference, by
-// pointer, as a member and as elements, shown as LLDB shows them. Elements are the
-// debuggee's memory: an element assigned far in is what the program then prints,
-// while keys stay as they are. The debuggee stops in Show; the containers live in
-// the frame of its caller.
+// the program put there, and short ones of strings, structs and vectors, held by
+// reference, by pointer, as a member and as elements, shown as LLDB shows them.
+// Elements are the debuggee's memory: an element assigned far in is what the program
+// then prints, while keys stay as they are. The debuggee stops in Show; the
+// containers live in the frame of its caller.
 #include <chrono>
 #include <map>
 #include <set>
@@ -106,6 +106,14 @@ protected:
         }
     }
 
+    // The evaluate answer for a watch of the expression in the caller's frame.
+    Json Evaluated(const std::string& expression)
+    {
+        auto evaluated = Answer("evaluate", {{"expression", expression}, {"frameId", callerFrame}, {"context", "watch"}});
+        EXPECT_TRUE(evaluated && evaluated->value("success", false)) << expression;
+        return evaluated ? (*evaluated)["body"] : Json::object();
+    }
+
     std::vector<std::string> Rendered(const std::vector<std::string>& path, int depth)
     {
         int64_t reference = locals;
@@ -150,15 +158,12 @@ TEST_P(ChainContainerTest, PagesAnywhereAreAnsweredWithinSecondsWithTheProgramsE
     for (const LongContainer& container : LONG_CONTAINERS) {
         SCOPED_TRACE(container.local);
         const Json& variable = shown[container.local];
-        // LLDB finds no element type in a libstdc++ hash table of GCC's debug information.
-        if (container.hashTable && Libstdcxx()) {
-            EXPECT_EQ(variable.value("value", ""), "size=0");
-            continue;
-        }
         const bool forward = std::string(container.local) == "single";
         const int64_t size = forward ? FORWARD_LIST_SHOWN : LONG_SIZE;
         EXPECT_NE(variable.value("value", "").find("size=" + std::to_string(size)), std::string::npos);
         EXPECT_EQ(variable.value("indexedVariables", int64_t{0}), size);
+        EXPECT_NE(Evaluated(container.local).value("result", "").find("size=" + std::to_string(size)),
+            std::string::npos);
         const int64_t reference = variable.value("variablesReference", int64_t{0});
         ASSERT_NE(reference, 0);
         std::set<long long> keys;
@@ -198,19 +203,24 @@ TEST_P(ChainContainerTest, PagesAnywhereAreAnsweredWithinSecondsWithTheProgramsE
 }
 
 // Short containers of strings, structs and vectors, also reached through a member
-// and as an element of a vector, with their elements and members as LLDB shows them:
-// the elements of a libc++ hash table in the order of its chain; LLDB shows no
-// elements of a libstdc++ hash table.
+// and as an element of a vector, with their elements and members as LLDB shows them
+// (a string's members are each library's own): the elements of a hash table in the
+// order of its chain, which is the program's order of iteration (the libraries file
+// equal keys of a multimap in other orders). An empty hash table shows its size and
+// no elements.
 TEST_P(ChainContainerTest, ShortContainersShowTheirElementsAsLLDBShowsThem)
 {
     struct Row {
         std::vector<std::string> path;
         int depth;
         std::vector<std::string> elements;
-        bool libcxxOnly = false;
+        // What libstdc++'s shows where it differs.
+        std::vector<std::string> libstdcxx = {};
     };
     const std::string text = "std::basic_string<char>";
     const std::string pair = "std::pair<const int, int>";
+    const std::string libstdcxxText = "{_M_dataplus={...}:" + text + "::_Alloc_hider,_M_string_length=4:" + text +
+        "::size_type,={...}:" + text + "::(anonymous union)}";
     const Row rows[] = {
         {{"words"}, 0, {"[0]=\"pear\":" + text, "[1]=\"apple\":" + text, "[2]=\"fig\":" + text}},
         {{"points"}, 1,
@@ -226,8 +236,7 @@ TEST_P(ChainContainerTest, ShortContainersShowTheirElementsAsLLDBShowsThem)
         {{"labels"}, 1,
             {"[0]={...}:std::pair<const int, " + text + " >{first=3:const int,second=\"three\":" + text + "}",
                 "[1]={...}:std::pair<const int, " + text + " >{first=2:const int,second=\"two\":" + text + "}",
-                "[2]={...}:std::pair<const int, " + text + " >{first=1:const int,second=\"one\":" + text + "}"},
-            true},
+                "[2]={...}:std::pair<const int, " + text + " >{first=1:const int,second=\"one\":" + text + "}"}},
         {{"places"}, 2,
             {"[0]={...}:std::pair<const " + text + ", Point>{first=\"work\":const " + text +
                     "{__r_={...}:std::__compressed_pair<" + text + "::__rep, std::allocator<char> >}," +
@@ -235,23 +244,28 @@ TEST_P(ChainContainerTest, ShortContainersShowTheirElementsAsLLDBShowsThem)
                 "[1]={...}:std::pair<const " + text + ", Point>{first=\"home\":const " + text +
                     "{__r_={...}:std::__compressed_pair<" + text + "::__rep, std::allocator<char> >}," +
                     "second={...}:Point{x=0:int,y=0:int}}"},
-            true},
-        {{"tags"}, 0, {"[0]=\"blue\":" + text, "[1]=\"green\":" + text, "[2]=\"red\":" + text}, true},
+            {"[0]={...}:std::pair<const " + text + ", Point>{first=\"work\":const " + text + libstdcxxText +
+                    ",second={...}:Point{x=3:int,y=4:int}}",
+                "[1]={...}:std::pair<const " + text + ", Point>{first=\"home\":const " + text + libstdcxxText +
+                    ",second={...}:Point{x=0:int,y=0:int}}"}},
+        {{"tags"}, 0, {"[0]=\"blue\":" + text, "[1]=\"green\":" + text, "[2]=\"red\":" + text}},
         {{"doubles"}, 1,
             {"[0]={...}:" + pair + "{first=2:const int,second=4:int}",
                 "[1]={...}:" + pair + "{first=1:const int,second=2:int}",
                 "[2]={...}:" + pair + "{first=1:const int,second=3:int}"},
-            true},
-        {{"letters"}, 0, {"[0]=98 'b':char", "[1]=97 'a':char", "[2]=97 'a':char"}, true},
+            {"[0]={...}:" + pair + "{first=2:const int,second=4:int}",
+                "[1]={...}:" + pair + "{first=1:const int,second=3:int}",
+                "[2]={...}:" + pair + "{first=1:const int,second=2:int}"}},
+        {{"letters"}, 0, {"[0]=98 'b':char", "[1]=97 'a':char", "[2]=97 'a':char"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.path.back());
-        if (row.libcxxOnly && Libstdcxx()) {
-            EXPECT_EQ(Child(locals, row.path.front()).value("value", ""), "size=0");
-            continue;
-        }
-        EXPECT_EQ(Rendered(row.path, row.depth), row.elements);
+        EXPECT_EQ(Rendered(row.path, row.depth), Libstdcxx() && !row.libstdcxx.empty() ? row.libstdcxx : row.elements);
     }
+    const Json empty = Child(locals, "noneHashed");
+    EXPECT_EQ(empty.value("value", ""), "size=0");
+    EXPECT_EQ(empty.value("variablesReference", int64_t{-1}), 0);
+    EXPECT_EQ(Evaluated("noneHashed").value("result", ""), "size=0");
 }
 
 // An element far into the long list and the value of an element far into the long
@@ -268,28 +282,25 @@ TEST_P(ChainContainerTest, ElementsFarInAreAssignedInTheDebuggeeAndKeysAreNot)
     ASSERT_EQ(assigned.size(), 1U);
     EXPECT_EQ(assigned[0].value("value", ""), "4242");
     long long sum = LONG_SIZE * (LONG_SIZE - 1);
-    if (!Libstdcxx()) {
-        const int64_t hashed = shown["hashed"].value("variablesReference", int64_t{0});
-        const Json far = Page(hashed, LONG_SIZE - 2, 1);
-        ASSERT_EQ(far.size(), 1U);
-        const int64_t element = far[0].value("variablesReference", int64_t{0});
-        const std::string key = Child(element, "first").value("value", "");
-        Body("setVariable", {{"variablesReference", element}, {"name", "second"}, {"value", "7"}});
-        sum += 7 - 2 * std::stoll(key);
-        for (const auto& [reference, name] : {std::pair(element, std::string("first")),
-                 std::pair(shown["bag"].value("variablesReference", int64_t{0}), std::string("[3]"))}) {
-            SCOPED_TRACE(name);
-            auto refused =
-                client.Call("setVariable", {{"variablesReference", reference}, {"name", name}, {"value", "9"}});
-            ASSERT_TRUE(refused);
-            EXPECT_FALSE(refused->value("success", true));
-            EXPECT_EQ(refused->value("message", ""), KEY_REFUSAL);
-        }
-        const Json again = Page(hashed, LONG_SIZE - 2, 1);
-        ASSERT_EQ(again.size(), 1U);
-        EXPECT_EQ(Child(again[0].value("variablesReference", int64_t{0}), "first").value("value", ""), key);
-        EXPECT_EQ(Child(again[0].value("variablesReference", int64_t{0}), "second").value("value", ""), "7");
+    const int64_t hashed = shown["hashed"].value("variablesReference", int64_t{0});
+    const Json far = Page(hashed, LONG_SIZE - 2, 1);
+    ASSERT_EQ(far.size(), 1U);
+    const int64_t element = far[0].value("variablesReference", int64_t{0});
+    const std::string key = Child(element, "first").value("value", "");
+    Body("setVariable", {{"variablesReference", element}, {"name", "second"}, {"value", "7"}});
+    sum += 7 - 2 * std::stoll(key);
+    for (const auto& [reference, name] : {std::pair(element, std::string("first")),
+             std::pair(shown["bag"].value("variablesReference", int64_t{0}), std::string("[3]"))}) {
+        SCOPED_TRACE(name);
+        auto refused = client.Call("setVariable", {{"variablesReference", reference}, {"name", name}, {"value", "9"}});
+        ASSERT_TRUE(refused);
+        EXPECT_FALSE(refused->value("success", true));
+        EXPECT_EQ(refused->value("message", ""), KEY_REFUSAL);
     }
+    const Json again = Page(hashed, LONG_SIZE - 2, 1);
+    ASSERT_EQ(again.size(), 1U);
+    EXPECT_EQ(Child(again[0].value("variablesReference", int64_t{0}), "first").value("value", ""), key);
+    EXPECT_EQ(Child(again[0].value("variablesReference", int64_t{0}), "second").value("value", ""), "7");
     Body("continue", {{"threadId", Body("threads", nullptr)["threads"][0].value("id", 0)}});
     const std::string expected = "last 4242 sum " + std::to_string(sum);
     auto output = client.WaitFor([](const Json& message) {

@@ -49,8 +49,6 @@ protected:
         }
     }
 
-    bool Libstdcxx() const { return std::string(GetParam().name) == "libstdcxx"; }
-
     // The value and, depth levels down, the children as name=value, whatever the
     // value itself is named or typed (a local's type may be an alias): a pointee is
     // named after its pointer.
@@ -108,10 +106,6 @@ TEST_P(ElementContainerTest, EveryElementShowsTheProgramsValue)
                 continue;
             }
             SCOPED_TRACE(name);
-            // LLDB finds no element type in a libstdc++ hash table of GCC's debug information.
-            if (kind.hashTable && Libstdcxx()) {
-                continue;
-            }
             const Json& container = shown[name];
             EXPECT_EQ(container.value("indexedVariables", 0), 2);
             const int64_t reference = container.value("variablesReference", int64_t{0});

@@ -3,7 +3,6 @@
 #include "common/Log.h"
 #include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ContainerNodes.h"
-#include "debugger/lldbapi/RawMembers.h"
 
 namespace Dap {
 namespace {
@@ -11,21 +10,13 @@ namespace {
 // Children 0 and 1 are the samples.
 constexpr uint64_t SAMPLES = 2;
 
-// The container's first template argument: the type of its elements.
-lldb::SBType ArgumentElementType(lldb::SBValue value)
-{
-    lldb::SBType type = ObjectType(value);
-    return type.GetNumberOfTemplateArguments() > 0 ? type.GetTemplateArgumentType(0)
-                                                   : type.GetCanonicalType().GetTemplateArgumentType(0);
-}
-
 std::optional<ElementPlace> FindElementPlace(lldb::SBValue value, const NodeChain& chain, bool askLLDB)
 {
     const std::optional<NodeChain::Slot> slot = chain.ElementSlot();
     if (!slot) {
         return std::nullopt;
     }
-    ElementPlace place{slot->offset, ArgumentElementType(value), ""};
+    ElementPlace place{slot->offset, slot->type, ""};
     if (askLLDB) {
         lldb::SBValue first = value.GetChildAtIndex(0);
         const char* typeName = first.GetDisplayTypeName();

@@ -17,10 +17,10 @@ namespace Dap {
 // child they are asked for (a page at 20,000 of a list of a million took 35 s, of a
 // hash table more than 10 minutes). Elements lie in their nodes where the node type's
 // debug information says. When askLLDB, they are of the type of LLDB's first child and
-// named as LLDB names it, and children 0 and 1 are compared with LLDB's (else LLDB's
-// children are listed); a chain whose count LLDB finds by walking it is not asked
-// about, and its elements are of the container's first template argument, as LLDB's
-// script makes them. Nothing when the elements cannot be placed.
+// named as LLDB names it, and children 0 and 1 are compared with LLDB's; a chain whose
+// count the adapter gives is not asked about, and its elements are of the type the
+// node type declares. Nothing when the elements cannot be placed or the samples
+// differ.
 std::optional<std::vector<Protocol::Variable>> ReadChainChildren(lldb::SBValue value, NodeChain& chain,
     const std::vector<lldb::addr_t>& nodes, uint64_t begin, bool askLLDB, const MakeVariable& makeVariable,
     const MakeSiblingVariable& makeSibling);

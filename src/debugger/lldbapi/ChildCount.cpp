@@ -9,20 +9,22 @@
 namespace Dap {
 namespace {
 
-// The script formatters that count a chain by walking it.
-const char* const WALKING_FORMATTERS[] = {
+// The script formatters whose counts the adapter gives: those that count a chain by
+// walking it, and the one of unordered containers, which counts none of GCC's.
+const char* const COUNTED_FORMATTERS[] = {
     "lldb.formatters.cpp.gnu_libstdcpp.StdListSynthProvider",
     "lldb.formatters.cpp.gnu_libstdcpp.StdForwardListSynthProvider",
+    "lldb.formatters.cpp.gnu_libstdcpp.StdUnorderedMapSynthProvider",
 };
 
-bool CountedByWalking(lldb::SBValue value)
+bool CountedByAdapter(lldb::SBValue value)
 {
     if (!value.IsSynthetic()) {
         return false;
     }
     lldb::SBTypeSynthetic synthetic = value.GetTypeSynthetic();
     const char* formatter = synthetic.IsValid() && synthetic.IsClassName() ? synthetic.GetData() : nullptr;
-    return formatter != nullptr && std::any_of(std::begin(WALKING_FORMATTERS), std::end(WALKING_FORMATTERS),
+    return formatter != nullptr && std::any_of(std::begin(COUNTED_FORMATTERS), std::end(COUNTED_FORMATTERS),
                                        [formatter](const char* name) { return std::strcmp(name, formatter) == 0; });
 }
 
@@ -36,7 +38,7 @@ uint32_t ChildCount(lldb::SBValue value)
 
 std::optional<uint32_t> AdapterChildCount(lldb::SBValue value)
 {
-    if (!CountedByWalking(value)) {
+    if (!CountedByAdapter(value)) {
         return std::nullopt;
     }
     std::optional<NodeChain> chain = NodeChain::Read(value);

@@ -14,19 +14,25 @@ namespace {
 constexpr uint64_t NODES_PER_CLOCK_READ = 4096;
 // How many base classes down an allocator's type names what it allocates.
 constexpr int MAX_ALLOCATOR_DEPTH = 4;
-// How many unnamed members (unions) down a node's type holds its element.
-constexpr int MAX_UNNAMED_DEPTH = 2;
+// How many unnamed members (unions) or base classes down a node's type holds its element.
+constexpr int MAX_MEMBER_DEPTH = 3;
 // The allocator of nodes is the holder's first base class rather than one of its
 // template arguments.
 constexpr int FIRST_BASE = -1;
+// The node type is a member type of one of the holder's base classes.
+constexpr int NESTED = -2;
 
-// Where the type of the nodes is named: the container's allocator of nodes, reached
-// by members from the container, is a template argument of the last member's type
-// or that type's first base class; the allocator's own first template argument (or
-// that of one of its first base classes) is the node type.
+// Where the type of the nodes is named, from the type of the member that the members
+// reach from the container (the holder): the container's allocator of nodes is a
+// template argument of the holder or its first base class, and the allocator's own
+// first template argument (or that of one of its first base classes) is the node
+// type; or (NESTED) the holder's base class whose name starts with base declares the
+// node type as its member type nested.
 struct NodeTypePath {
     std::array<const char*, 2> members;
     int argument;
+    const char* base = nullptr;
+    const char* nested = nullptr;
 };
 
 }  // namespace
@@ -34,8 +40,10 @@ struct NodeTypePath {
 // Where a library keeps a chain: the members from the container to the header's
 // link part (nullptr ends the path), the links' names (a list's link back), whether
 // the last node links back to the header rather than to null, where the node type is
-// named and the member of a node that holds its element (none where LLDB shows no
-// elements), and the header's count member that LLDB does not read.
+// named, the member of a node that holds its element and whether that member is a
+// buffer whose first template argument is the element's type (libstdc++'s), and the
+// members from the container to the count of elements, where the adapter reads it
+// rather than LLDB.
 struct ChainLayout {
     std::array<const char*, 3> header;
     const char* link;
@@ -43,27 +51,35 @@ struct ChainLayout {
     bool circular;
     NodeTypePath nodeType;
     const char* element;
-    const char* count;
+    bool buffered;
+    std::array<const char*, 3> count;
 };
 
 namespace {
 
+constexpr std::array<const char*, 3> NO_COUNT = {nullptr, nullptr, nullptr};
+
 constexpr ChainLayout LAYOUTS[] = {
     // libstdc++ list
     {{"_M_impl", "_M_node", nullptr}, "_M_next", "_M_prev", true, {{"_M_impl", nullptr}, FIRST_BASE}, "_M_storage",
-        "_M_size"},
+        true, {"_M_impl", "_M_node", "_M_size"}},
     // libc++ list
-    {{"__end_", nullptr, nullptr}, "__next_", "__prev_", true, {{"__size_alloc_", nullptr}, 1}, "__value_", nullptr},
+    {{"__end_", nullptr, nullptr}, "__next_", "__prev_", true, {{"__size_alloc_", nullptr}, 1}, "__value_", false,
+        NO_COUNT},
     // libstdc++ forward_list
     {{"_M_impl", "_M_head", nullptr}, "_M_next", nullptr, false, {{"_M_impl", nullptr}, FIRST_BASE}, "_M_storage",
-        nullptr},
+        true, NO_COUNT},
     // libc++ forward_list
     {{"__before_begin_", "__value_", nullptr}, "__next_", nullptr, false, {{"__before_begin_", nullptr}, 1},
-        "__value_", nullptr},
-    // libstdc++ unordered containers, whose elements LLDB does not find
-    {{"_M_h", "_M_before_begin", nullptr}, "_M_nxt", nullptr, false, {{nullptr, nullptr}, 0}, nullptr, nullptr},
+        "__value_", false, NO_COUNT},
+    // libstdc++ unordered containers: GCC's debug information declares the allocator
+    // of nodes without its template arguments
+    {{"_M_h", "_M_before_begin", nullptr}, "_M_nxt", nullptr, false,
+        {{"_M_h", nullptr}, NESTED, "std::__detail::_Hashtable_alloc<", "__node_type"}, "_M_storage", true,
+        {"_M_h", "_M_element_count", nullptr}},
     // libc++ unordered containers
-    {{"__table_", "__p1_", "__value_"}, "__next_", nullptr, false, {{"__table_", "__p1_"}, 1}, "__value_", nullptr},
+    {{"__table_", "__p1_", "__value_"}, "__next_", nullptr, false, {{"__table_", "__p1_"}, 1}, "__value_", false,
+        NO_COUNT},
 };
 
 template <size_t N>
@@ -89,19 +105,44 @@ lldb::SBType AllocatedType(lldb::SBType allocator)
     return lldb::SBType();
 }
 
-// The offset of the member called name in type, or in one of its unnamed members.
-std::optional<uint64_t> MemberOffset(lldb::SBType type, const char* name, int depth)
+// The direct base class of type whose name starts with prefix.
+lldb::SBType BaseNamed(lldb::SBType type, const char* prefix)
+{
+    for (uint32_t index = 0; index < type.GetNumberOfDirectBaseClasses(); ++index) {
+        lldb::SBType base = type.GetDirectBaseClassAtIndex(index).GetType();
+        const char* name = base.GetName();
+        if (name != nullptr && std::strncmp(name, prefix, std::strlen(prefix)) == 0) {
+            return base;
+        }
+    }
+    return lldb::SBType();
+}
+
+struct Member {
+    uint64_t offset;
+    lldb::SBType type;
+};
+
+// The member called name in type, in one of its unnamed members or in one of its
+// base classes, depth levels down at most.
+std::optional<Member> FindMember(lldb::SBType type, const char* name, int depth)
 {
     for (uint32_t index = 0; index < type.GetNumberOfFields(); ++index) {
         lldb::SBTypeMember field = type.GetFieldAtIndex(index);
         const char* fieldName = field.GetName();
         if (fieldName != nullptr && std::strcmp(fieldName, name) == 0) {
-            return field.GetOffsetInBytes();
+            return Member{field.GetOffsetInBytes(), field.GetType()};
         }
         if ((fieldName == nullptr || *fieldName == '\0') && depth > 0) {
-            if (std::optional<uint64_t> inner = MemberOffset(field.GetType(), name, depth - 1)) {
-                return field.GetOffsetInBytes() + *inner;
+            if (std::optional<Member> inner = FindMember(field.GetType(), name, depth - 1)) {
+                return Member{field.GetOffsetInBytes() + inner->offset, inner->type};
             }
+        }
+    }
+    for (uint32_t index = 0; depth > 0 && index < type.GetNumberOfDirectBaseClasses(); ++index) {
+        lldb::SBTypeMember base = type.GetDirectBaseClassAtIndex(index);
+        if (std::optional<Member> inner = FindMember(base.GetType(), name, depth - 1)) {
+            return Member{base.GetOffsetInBytes() + inner->offset, inner->type};
         }
     }
     return std::nullopt;
@@ -210,26 +251,27 @@ lldb::SBType NodeChain::NodeType() const
 {
     const NodeTypePath& path = layout->nodeType;
     lldb::SBType holder = MemberPath(raw, path.members).GetType();
+    if (path.argument == NESTED) {
+        return BaseNamed(holder.GetCanonicalType(), path.base).FindDirectNestedType(path.nested).GetCanonicalType();
+    }
     return AllocatedType(path.argument == FIRST_BASE ? holder.GetDirectBaseClassAtIndex(0).GetType()
                                                      : holder.GetTemplateArgumentType(path.argument));
 }
 
 std::optional<NodeChain::Slot> NodeChain::ElementSlot() const
 {
-    if (layout->element == nullptr) {
-        return std::nullopt;
-    }
     lldb::SBType node = NodeType();
-    const std::optional<uint64_t> offset = MemberOffset(node, layout->element, MAX_UNNAMED_DEPTH);
-    if (!offset || *offset >= node.GetByteSize()) {
+    std::optional<Member> member = FindMember(node, layout->element, MAX_MEMBER_DEPTH);
+    if (!member || member->offset >= node.GetByteSize()) {
         return std::nullopt;
     }
-    return Slot{*offset, node.GetByteSize() - *offset};
+    lldb::SBType type = layout->buffered ? member->type.GetTemplateArgumentType(0) : member->type;
+    return Slot{member->offset, node.GetByteSize() - member->offset, type};
 }
 
 std::optional<uint64_t> NodeChain::CountMember()
 {
-    return layout->count != nullptr ? RawUnsigned(header.GetChildMemberWithName(layout->count)) : std::nullopt;
+    return layout->count[0] != nullptr ? RawUnsigned(MemberPath(raw, layout->count)) : std::nullopt;
 }
 
 }  // namespace Dap

@@ -33,10 +33,12 @@ public:
         std::vector<lldb::addr_t> kept;
     };
 
-    // Where a node holds its element, and how many bytes of the node lie from there on.
+    // Where a node holds its element, how many bytes of the node lie from there on,
+    // and the element's type as the node type declares it.
     struct Slot {
         uint64_t offset = 0;
         uint64_t room = 0;
+        lldb::SBType type;
     };
 
     // Nothing when value (or what it points or refers to) holds no such chain.
@@ -52,8 +54,9 @@ public:
     // Where the nodes hold their elements, as the debug information of the node type
     // (named by the container's allocator of nodes) says; nothing when it does not.
     std::optional<Slot> ElementSlot() const;
-    // The header's count of elements, for the chains that keep one apart from LLDB's
-    // reading (libstdc++'s list); nothing for the others.
+    // The container's count of elements, for the chains whose count the adapter reads
+    // rather than LLDB (libstdc++'s list and unordered containers); nothing for the
+    // others.
     std::optional<uint64_t> CountMember();
 
 private:

@@ -3,8 +3,9 @@
 // end, shows each element and each of its members as LLDB shows its own child at that
 // index (in LLDB's order, which for a hash table is its chain's). libstdc++'s lists,
 // whose count LLDB's script finds by walking all nodes and caps at 256, are counted
-// by their count member and page through all their elements. A chain whose count its
-// nodes do not back lists its raw members until the count is restored.
+// by their count member and page through all their elements; so are libstdc++'s hash
+// tables, which LLDB's script shows empty. A chain whose count its nodes do not back
+// lists its raw members until the count is restored.
 #include <algorithm>
 #include <set>
 
@@ -37,6 +38,7 @@ const ChainRow ROWS[] = {
     {{"bag"}, Chain::HASH_TABLE, 1000},
     {{"hashedPairs"}, Chain::HASH_TABLE, 1000},
     {{"hashedBag"}, Chain::HASH_TABLE, 1000},
+    {{"noneHashed"}, Chain::HASH_TABLE, 0},
     {{"pointers"}, Chain::LIST, 1000},
     {{"medium"}, Chain::LIST, 300, true},
     {{"mediumSingle"}, Chain::FORWARD_LIST, 300, true},
@@ -61,13 +63,9 @@ protected:
     std::string StopMarker() const override { return "BREAK chains"; }
     const char* Source() const override { return DEBUGGEE_CHAINS_SOURCE; }
 
-    // The count the client is shown: LLDB shows at most 256 children of a forward
-    // list, and no elements of a libstdc++ hash table.
-    uint32_t Shown(const ChainRow& row) const
+    // The count the client is shown: LLDB shows at most 256 children of a forward list.
+    static uint32_t Shown(const ChainRow& row)
     {
-        if (row.chain == Chain::HASH_TABLE && Libstdcxx()) {
-            return 0;
-        }
         return row.chain == Chain::FORWARD_LIST ? std::min(row.size, MOST_SHOWN) : row.size;
     }
 };
@@ -111,39 +109,52 @@ TEST_P(ChainChildrenTest, EveryPageShowsTheElementsAsLLDBShowsItsOwnChildren)
     }
 }
 
-// The count member of a list, overwritten in the debuggee's memory with more than its
-// nodes hold: a page far in lists the list's raw members, as does one at the start
-// (its chain ends long before the count), and once the member is restored the
+// The count member of a list or hash table, overwritten in the debuggee's memory with
+// more than its nodes hold: a page far in lists its raw members, as does one at the
+// start (its chain ends long before the count), and once the member is restored the
 // elements are listed again.
-TEST_P(ChainChildrenTest, AListWhoseCountItsNodesDoNotBackListsItsRawMembers)
+TEST_P(ChainChildrenTest, AChainWhoseCountItsNodesDoNotBackListsItsRawMembers)
 {
-    const char* path = Libstdcxx() ? "._M_impl._M_node._M_size" : ".__size_alloc_.__value_";
-    const Protocol::Variable medium = CallerLocal({"medium"});
-    lldb::SBValue raw = ValueOf(medium).GetNonSyntheticValue();
-    lldb::SBValue member = raw.GetValueForExpressionPath(path);
-    ASSERT_TRUE(member.IsValid() && member.GetByteSize() == sizeof(uint64_t));
-    const uint64_t kept = member.GetValueAsUnsigned();
-    const uint64_t written = uint64_t{1} << 20;
+    struct CountMember {
+        const char* local;
+        const char* libstdcxx;
+        const char* libcxx;
+        int64_t size;
+    };
+    const CountMember rows[] = {
+        {"medium", "._M_impl._M_node._M_size", ".__size_alloc_.__value_", 300},
+        {"hashed", "._M_h._M_element_count", ".__table_.__p2_.__value_", 1000},
+    };
     lldb::SBProcess process = debugger->sbTarget.GetProcess();
-    lldb::SBError error;
-    ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &written, sizeof(written), error), sizeof(written));
+    for (const CountMember& row : rows) {
+        SCOPED_TRACE(row.local);
+        lldb::SBValue raw = ValueOf(CallerLocal({row.local})).GetNonSyntheticValue();
+        lldb::SBValue member = raw.GetValueForExpressionPath(Libstdcxx() ? row.libstdcxx : row.libcxx);
+        ASSERT_TRUE(member.IsValid() && member.GetByteSize() == sizeof(uint64_t));
+        const uint64_t kept = member.GetValueAsUnsigned();
+        const uint64_t written = uint64_t{1} << 20;
+        lldb::SBError error;
+        ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &written, sizeof(written), error), sizeof(written));
 
-    const Protocol::Variable corrupted = CallerLocal({"medium"});
-    EXPECT_EQ(corrupted.value, "size=1048576");
-    lldb::SBValue members = ValueOf(corrupted).GetNonSyntheticValue();
-    for (const int64_t start : {int64_t{0}, int64_t{200000}}) {
-        const std::vector<Protocol::Variable> listed = Variables(corrupted.variablesReference, start, PAGE)->variables;
-        ASSERT_EQ(listed.size(), start == 0 ? members.GetNumChildren() : 0U);
-        for (uint32_t index = 0; index < listed.size(); ++index) {
-            ExpectShownAsLLDBShows(listed[index], members.GetChildAtIndex(index));
+        const Protocol::Variable corrupted = CallerLocal({row.local});
+        EXPECT_EQ(corrupted.value, "size=1048576");
+        lldb::SBValue members = ValueOf(corrupted).GetNonSyntheticValue();
+        for (const int64_t start : {int64_t{0}, int64_t{200000}}) {
+            const std::vector<Protocol::Variable> listed =
+                Variables(corrupted.variablesReference, start, PAGE)->variables;
+            ASSERT_EQ(listed.size(), start == 0 ? members.GetNumChildren() : 0U);
+            for (uint32_t index = 0; index < listed.size(); ++index) {
+                ExpectShownAsLLDBShows(listed[index], members.GetChildAtIndex(index));
+            }
         }
-    }
 
-    ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));
-    const Protocol::Variable restored = CallerLocal({"medium"});
-    const std::vector<Protocol::Variable> page = Variables(restored.variablesReference, 290, PAGE)->variables;
-    ASSERT_EQ(page.size(), static_cast<size_t>(PAGE));
-    EXPECT_EQ(page.back().value, "299");
+        ASSERT_EQ(process.WriteMemory(member.GetLoadAddress(), &kept, sizeof(kept), error), sizeof(kept));
+        const Protocol::Variable restored = CallerLocal({row.local});
+        const std::vector<Protocol::Variable> page =
+            Variables(restored.variablesReference, row.size - PAGE, PAGE)->variables;
+        ASSERT_EQ(page.size(), static_cast<size_t>(PAGE));
+        EXPECT_EQ(page.back().name, "[" + std::to_string(row.size - 1) + "]");
+    }
 }
 
 // Elements that LLDB shows otherwise than the adapter makes them from their nodes (a

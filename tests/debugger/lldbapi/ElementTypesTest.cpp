@@ -2,8 +2,9 @@
 // pointers to structs, function and member pointers, enums, wrapped references,
 // arrays) in lists, forward lists, maps, hash maps, sets and hash sets, read from
 // their nodes on libc++ and libstdc++: each element is shown as LLDB shows its own
-// child at that index, down to the members of what it points to, and holds the
-// program's value, as LLDB shows the local the program put into the container.
+// child at that index, down to the members of what it points to (LLDB shows none of a
+// libstdc++ hash table), and holds the program's value, as LLDB shows the local the
+// program put into the container.
 #include <map>
 
 #include "debugger/lldbapi/NodeContainerFixture.h"
@@ -117,10 +118,6 @@ TEST_P(ElementTypesTest, EveryElementShowsTheProgramsValueAsLLDBShowsItsOwnChild
                 continue;
             }
             SCOPED_TRACE(name);
-            // LLDB finds no element type in a libstdc++ hash table of GCC's debug information.
-            if (kind.hashTable && Libstdcxx()) {
-                continue;
-            }
             const Protocol::Variable& container = locals[name];
             EXPECT_EQ(container.value.substr(container.value.size() - std::min<size_t>(container.value.size(), 6)),
                 "size=2");
