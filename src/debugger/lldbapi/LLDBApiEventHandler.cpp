@@ -194,6 +194,12 @@ void LLDBApiEventHandler::SendExitedEvent(const lldb::SBEvent& event)
     SendTerminatedEvent(false);
 }
 
+void LLDBApiEventHandler::EndWithoutProgram()
+{
+    StopListener();
+    SendTerminatedEvent(false);
+}
+
 void LLDBApiEventHandler::SendTerminatedEvent(bool restart)
 {
     Protocol::TerminatedEvent terminated;

@@ -38,6 +38,9 @@ public:
     bool StopListenerAndWait(std::chrono::milliseconds bound);
     // While the returned lock is held, no event is being handled.
     std::unique_lock<std::mutex> HoldEvents() { return std::unique_lock<std::mutex>(handlingMutex); }
+    // The launched program could not start: the listener stops as after an exit, so
+    // that "initialize" can start it again, and the client is told of the end.
+    void EndWithoutProgram();
     // The session ends: a stop that LLDB reports from now on is not told to the client.
     void EndStopReports() { stopsReported = false; }
     // Why the last StartListener failed; read on the message thread only.

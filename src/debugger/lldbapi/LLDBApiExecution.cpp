@@ -6,6 +6,7 @@
 #include "common/CommonUtils.h"
 #include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "platform/LaunchedProcess.h"
 #include "protocol/ExecutionRequests.h"
 #include "protocol/ExecutionResponses.h"
@@ -132,11 +133,14 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Pause(RequestPtr request)
         });
 }
 
-// The debuggee starts (launch) or resumes (attach) only here.
+// The debuggee starts (launch) or resumes (attach) only here. A program that cannot
+// start leaves nothing to debug: after the failure the client is told the session
+// is over, as after an exit.
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr request)
 {
-    return Execute<Protocol::ConfigurationDoneRequest, Protocol::ConfigurationDoneResponse>(request,
-        "ConfigurationDoneRequest", "Failed: ", [this](const auto&, auto&, std::string&) {
+    bool startFailed = false;
+    ResponsePtr response = Execute<Protocol::ConfigurationDoneRequest, Protocol::ConfigurationDoneResponse>(request,
+        "ConfigurationDoneRequest", "Failed: ", [this, &startFailed](const auto&, auto&, std::string&) {
             if (settings.requestKind == DebuggerSettings::REQUEST_ATTACH) {
                 return Resume(RunRequests::Request::RESUME, [this] { return sbTarget.GetProcess().Continue(); });
             }
@@ -146,8 +150,15 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr reque
             if (error.Success() && RunsOnThisMachine(sbTarget)) {
                 HoldLaunchedProcess(static_cast<pid_t>(process.GetProcessID()));
             }
+            startFailed = error.Fail();
             return error;
         });
+    if (startFailed && eventHandler) {
+        SendResponse(*response);
+        eventHandler->EndWithoutProgram();
+        return nullptr;
+    }
+    return response;
 }
 
 template <typename Request, typename Response, typename Step>

@@ -16,13 +16,16 @@ class LLDBApiDebuggerTest : public DebuggerFixture {};
 TEST_F(LLDBApiDebuggerTest, AWrongProgramCannotBeLaunched)
 {
     ASSERT_TRUE(Initialize()->success);
-    for (const std::optional<std::string>& program : {std::optional<std::string>(dir.File("missing")),
-             std::optional<std::string>()}) {
+    const std::pair<std::optional<std::string>, std::string> rows[] = {
+        {dir.File("missing"), "Cannot launch \"" + dir.File("missing") + "\": the program does not exist."},
+        {std::nullopt, "LaunchRequest failed to create target."},
+    };
+    for (const auto& [program, message] : rows) {
         auto launch = LaunchOf("", {});
         launch->arguments.program = program;
         auto response = Call<Protocol::LaunchResponse>(std::move(launch));
         EXPECT_FALSE(response->success);
-        EXPECT_EQ(response->message, "LaunchRequest failed to create target.");
+        EXPECT_EQ(response->message, message);
     }
     EXPECT_EQ(handler->WaitFor<Protocol::InitializedEvent>(nullptr, 0, std::chrono::milliseconds(0)), nullptr);
 }

@@ -1,9 +1,11 @@
 #include "debugger/lldbapi/handler/LaunchApiHandler.h"
 
+#include <climits>
 #include <thread>
 #include <vector>
 
 #include "common/CommonUtils.h"
+#include "platform/LaunchPaths.h"
 #include "protocol/Events.h"
 #include "protocol/LifecycleResponses.h"
 
@@ -21,6 +23,12 @@ std::vector<const char*> ToArgv(const std::vector<std::string>& texts)
     return argv;
 }
 
+std::string PathOf(const lldb::SBFileSpec& file, const std::string& otherwise)
+{
+    char path[PATH_MAX] = {};
+    return file.IsValid() && file.GetPath(path, sizeof(path)) > 0 ? path : otherwise;
+}
+
 }  // namespace
 
 LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
@@ -31,6 +39,11 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
         return Fail<Protocol::LaunchResponse>("ERROR: LaunchRequest pointer conversion failed.");
     }
     ParseParameters(*launch);
+    const bool local = remoteKind != DebuggerSettings::DEBUGGER_SERVER_REMOTE;
+    const std::optional<std::string>& cwd = launch->arguments.cwd;
+    if (const auto refusal = CannotLaunch(local && cwd ? WorkingDirectoryRefusal(*cwd) : std::nullopt)) {
+        return Fail<Protocol::LaunchResponse>(*refusal);
+    }
     if (remoteKind == DebuggerSettings::DEBUGGER_SERVER_REMOTE) {
         std::string error;
         ConnectToRemotePlatform(error);
@@ -43,16 +56,10 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
     } else {
         targetFileName = program.c_str();
     }
-    targetError = lldb::SBError();
-    lldb::SBDebugger sbDebugger = debugger->sbDebugger;
-    lldb::SBTarget target =
-        sbDebugger.CreateTarget(targetFileName, targetTriple, targetPlatformName, addDependentModules, targetError);
-    // Without a file LLDB makes an empty target, which could never be launched.
-    if (!target.IsValid() || std::string(targetFileName).empty()) {
-        if (targetError.GetCString() != nullptr) {
-            LOGE("LaunchRequest failed to create target: ", targetError.GetCString());
-        }
-        return Fail<Protocol::LaunchResponse>("LaunchRequest failed to create target.");
+    std::string error;
+    lldb::SBTarget target = CreateTarget(local, error);
+    if (!target.IsValid()) {
+        return Fail<Protocol::LaunchResponse>(error);
     }
     debugger->sbTarget = target;
     debugger->disassemblyManager = DisassemblyManager(target);
@@ -69,6 +76,41 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
         deferred.reset();  // before the handler, whose debugger it refers to
     }).detach();
     return nullptr;
+}
+
+// A program started on this machine must start from its file: one that is known
+// not to (missing, no regular file, not executable) refuses the launch at once,
+// rather than its start at "configurationDone". The file is the one LLDB takes:
+// relative to the adapter's working directory, or found on the search path.
+lldb::SBTarget LaunchApiHandler::CreateTarget(bool local, std::string& error)
+{
+    targetError = lldb::SBError();
+    lldb::SBDebugger sbDebugger = debugger->sbDebugger;
+    lldb::SBTarget target =
+        sbDebugger.CreateTarget(targetFileName, targetTriple, targetPlatformName, addDependentModules, targetError);
+    // Without a file LLDB makes an empty target, which could never be launched.
+    if (!target.IsValid() || std::string(targetFileName).empty()) {
+        if (targetError.GetCString() != nullptr) {
+            LOGE("LaunchRequest failed to create target: ", targetError.GetCString());
+        }
+        const bool named = local && !program.empty();
+        const lldb::SBFileSpec given(targetFileName, true);
+        error = CannotLaunch(named ? ProgramRefusal(PathOf(given, program)) : std::nullopt)
+                    .value_or("LaunchRequest failed to create target.");
+        return lldb::SBTarget();
+    }
+    const std::string executable = PathOf(target.GetExecutable(), program);
+    if (const auto refusal = CannotLaunch(local ? ProgramRefusal(executable) : std::nullopt)) {
+        sbDebugger.DeleteTarget(target);
+        error = *refusal;
+        return lldb::SBTarget();
+    }
+    return target;
+}
+
+std::optional<std::string> LaunchApiHandler::CannotLaunch(const std::optional<std::string>& reason) const
+{
+    return reason ? std::optional<std::string>("Cannot launch \"" + program + "\": " + *reason + ".") : std::nullopt;
 }
 
 // Arguments, working directory and environment of the request go into the

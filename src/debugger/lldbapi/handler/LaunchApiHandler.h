@@ -3,6 +3,7 @@
 #include <lldb/API/LLDB.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "debugger/LaunchHelper.h"
@@ -28,6 +29,10 @@ private:
     static constexpr int RUN_IN_TERMINAL_POLLS = 60;
     static constexpr int RUN_IN_TERMINAL_POLL_MS = 50;
 
+    // The target of the program, or an invalid one with the error text set.
+    lldb::SBTarget CreateTarget(bool local, std::string& error);
+    // The launch's failure text for the reason a program cannot start, if any.
+    std::optional<std::string> CannotLaunch(const std::optional<std::string>& reason) const;
     void ConnectToRemotePlatform(std::string& error);
     void SetLaunchInfo(const Protocol::LaunchRequest& launch);
     void SendRunInTerminalRequest();
