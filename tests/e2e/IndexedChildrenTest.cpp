@@ -88,8 +88,8 @@ TEST_P(IndexedChildrenTest, ScopesHoldNamedVariables)
     EXPECT_TRUE(Names(locals, "indexed").empty());
 }
 
-// Shared by both libraries: the ordered containers, vectors, lists and arrays, and
-// values whose children are their members.
+// Shared by both libraries: the ordered and unordered containers, vectors, lists
+// and arrays, and values whose children are their members.
 std::vector<Announced> Rows(std::vector<Announced> own)
 {
     std::vector<Announced> rows = {
@@ -99,6 +99,9 @@ std::vector<Announced> Rows(std::vector<Announced> own)
         {"ordered", true, 3},
         {"repeated", true, 3},
         {"words", true, 2},
+        {"hashed", true, 2},
+        {"bag", true, 2},
+        {"hashedPairs", true, 2},
         {"lists", true, 1},
         {"maps", true, 1},
         {"numbers", true, 3},
@@ -122,12 +125,10 @@ std::vector<Announced> Rows(std::vector<Announced> own)
     return rows;
 }
 
-// LLDB shows libstdc++'s queues, stacks and tuples by their members, and no elements
-// of its hash tables.
+// LLDB shows libstdc++'s queues, stacks and tuples by their members.
 INSTANTIATE_TEST_SUITE_P(Builds, IndexedChildrenTest,
     testing::Values(KindsCase{{"libcxx", DEBUGGEE_KINDS_LIBCXX},
-                        Rows({{"hashed", true, 2}, {"bag", true, 2}, {"hashedPairs", true, 2}, {"waiting", true, 1},
-                            {"pile", true, 1}, {"triple", true, 2}, {"text", false, 1}})},
+                        Rows({{"waiting", true, 1}, {"pile", true, 1}, {"triple", true, 2}, {"text", false, 1}})},
         KindsCase{{"libstdcxx", DEBUGGEE_KINDS_LIBSTDCXX},
             Rows({{"waiting", false, 1}, {"pile", false, 1}, {"triple", false, 1}, {"text", false, 3}})}),
     [](const testing::TestParamInfo<KindsCase>& info) { return std::string(info.param.build.name); });
