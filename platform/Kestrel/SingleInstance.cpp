@@ -176,11 +176,12 @@ Attempt AwaitTakenRequest(const Reply& reply)
             return {};
         }
         if (!Platform::IsOwnedByAnother(reply.resultMapping)) {
-            // It has let go: it answered just now, or it ended first.
+            // It has let go: it answered just now, or it ended first. Whether a new
+            // instance runs already tells nothing about that.
             if (IsAnswered(reply)) {
                 return {ReadAnswer(reply)};
             }
-            return {std::nullopt, !Platform::IsOwnedByAnother(instanceMapping)};
+            return {std::nullopt, true};
         }
     }
 }

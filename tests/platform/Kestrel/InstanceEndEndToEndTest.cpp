@@ -102,6 +102,22 @@ protected:
         return ides;
     }
 
+    // Waits until an IDE's processor has received the start's command line.
+    bool WaitUntilProcessing(const NamedStart& start) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + milliseconds(kLauncherTimeoutMs);
+        for (;;) {
+            const std::vector<ForwardedCall> calls = ForwardedCallsOfEveryIde();
+            if (std::any_of(calls.begin(), calls.end(), [&](const ForwardedCall& call) { return call.Has(start.name); })) {
+                return true;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(milliseconds(20));
+        }
+    }
+
     std::map<std::string, std::string> StoppedBy(const std::string& stopFile) const
     {
         auto env = Environment();
@@ -199,6 +215,39 @@ TEST_F(InstanceEndTest, InstanceEndingWhileStartsArriveLeavesOneNewIdeThatServes
         StopNewIde(*ide);
         ASSERT_FALSE(HasFailure());
     }
+}
+
+TEST_F(InstanceEndTest, CommandLineTakenInTheLastAttemptGoesToTheNewIdeWhenTheIdeIsKilled)
+{
+    std::filesystem::remove(forwarded_);
+    const Child old = StartOldInstance();
+    // The IDE processes a's command line for 11 s: s's, which follows, gets no reply
+    // in five attempts of 2 s and is taken in its sixth and last.
+    NamedStart a = StartNamed("a", 11, {"--delay=11000"});
+    ASSERT_TRUE(WaitUntilProcessing(a));
+    std::this_thread::sleep_for(milliseconds(300));
+    NamedStart s = StartNamed("s", 12, {"--delay=6000"});
+    ASSERT_TRUE(WaitUntilProcessing(s));
+    EXPECT_EQ(Wait(a.child, kLauncherTimeoutMs).exitCode, 11);
+
+    // The IDE is killed while it processes s's command line, and n becomes the new
+    // IDE before s looks again: s is held meanwhile, since whether n's election or
+    // s's next look comes first is otherwise a matter of scheduling.
+    ASSERT_EQ(kill(s.child.pid, SIGSTOP), 0);
+    kill(old.pid, SIGKILL);
+    ASSERT_EQ(Wait(old, kLauncherTimeoutMs).signal, SIGKILL);
+    std::vector<NamedStart> starts{StartNamed("n", 13)};
+    ASSERT_TRUE(WaitForFile(record_, kLauncherTimeoutMs)) << ReadFile(starts[0].child.errPath);
+    ASSERT_EQ(kill(s.child.pid, SIGCONT), 0);
+
+    // s's command line is the new IDE's, not a failed attempt.
+    const ChildEnd end = Wait(s.child, kLauncherTimeoutMs);
+    EXPECT_EQ(end.exitCode, s.result) << end.err;
+    EXPECT_EQ(end.err, "");
+    const NamedStart* ide = NewIde(starts);
+    ASSERT_NE(ide, nullptr);
+    EXPECT_EQ(ProcessedBy(s, ide), (std::vector<pid_t>{old.pid, ide->child.pid}));
+    StopNewIde(*ide);
 }
 
 }  // namespace
