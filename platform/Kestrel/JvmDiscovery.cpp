@@ -24,6 +24,20 @@ std::string ExecutableNameWithSlash()
     return slash == std::string::npos ? "/" + exe : exe.substr(slash);
 }
 
+// home made absolute from the working directory, against which it was found: loading
+// the runtime changes the working directory. Empty when that cannot be read.
+std::string AbsoluteHome(const std::string& home)
+{
+    if (home.empty() || home[0] == '/') {
+        return home;
+    }
+    const std::string cwd = Platform::CurrentDirectory();
+    if (cwd.empty()) {
+        return cwd;
+    }
+    return cwd.back() == '/' ? cwd + home : cwd + "/" + home;
+}
+
 }  // namespace
 
 bool FindJvm(const std::string& ideHome)
@@ -61,12 +75,15 @@ bool FindJvm(const std::string& ideHome)
 
 bool FindJvmDll(const std::string& home)
 {
-    // An empty home would name the root directory's lib folder.
-    if (home.empty()) {
+    // An empty home would name the root directory's lib folder; a relative one is no
+    // use when the working directory cannot be read.
+    const std::string absolute = AbsoluteHome(home);
+    if (absolute.empty()) {
         return false;
     }
-    if (Platform::FileExists(home + "/lib/server/libjvm.so") || Platform::FileExists(home + "/lib/client/libjvm.so")) {
-        jvmPath = home;
+    if (Platform::FileExists(absolute + "/lib/server/libjvm.so") ||
+        Platform::FileExists(absolute + "/lib/client/libjvm.so")) {
+        jvmPath = absolute;
         return true;
     }
     return false;

@@ -39,7 +39,7 @@ extern int handOverRetries;
 // true when jvmPath holds the runtime to load. On false a box has been shown.
 bool FindJvm(const std::string& ideHome);
 // True when home/lib/server/libjvm.so or home/lib/client/libjvm.so exists; then
-// jvmPath = home.
+// jvmPath = home, made absolute when it is relative to the working directory.
 bool FindJvmDll(const std::string& home);
 // jvmPath/lib/jvm.cfg exists and jvmPath/bin/windowsaccessbridge-32.dll does not.
 bool IsJvm64Bit();

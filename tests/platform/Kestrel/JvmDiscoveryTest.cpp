@@ -14,7 +14,8 @@ using KestrelTest::Touch;
 // Place-holders in a row: $rt64 and $rt64b (64-bit runtimes), $rt32 (a 64-bit
 // layout with the 32-bit access bridge), $nocfg (no lib/jvm.cfg), $client (only
 // the client VM), $empty (an empty folder), $ide (the IDE home), $jdk (the JDK of
-// the build).
+// the build). Discovery runs in the folder that holds them, so that rows can also
+// name them relatively.
 struct DiscoveryCase {
     const char* name;
     std::optional<std::string> jdkVariable;  // BRINDLESTUDIO_JDK
@@ -94,6 +95,7 @@ TEST_P(FindJvmTest, ChoosesTheFirstPlaceThatQualifies)
     }
     jvmPath.clear();
 
+    KestrelTest::ScopedWorkingDirectory workingDirectory(temp_.Path());
     KestrelTest::StderrCapture capture;
     const bool found = FindJvm(temp_ / "ide");
     EXPECT_EQ(capture.Take(), Fill(row.box));
@@ -111,6 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                       VariableBox("BRINDLESTUDIO_JDK", "$empty")},
         DiscoveryCase{"jdk_variable_32_bit_is_passed_over", "$rt32", std::nullopt, "64", std::nullopt, true, "$ide/qvr", ""},
         DiscoveryCase{"jdk_variable_without_jvm_cfg_is_passed_over", "$nocfg", std::nullopt, "", "$rt64", true, "$rt64", ""},
+        DiscoveryCase{"relative_jdk_variable_is_made_absolute", "rt64", std::nullopt, "", std::nullopt, true, "$rt64", ""},
         DiscoveryCase{"empty_jdk_variable_counts_as_unset", "", std::nullopt, "", "$rt64", true, "$rt64", ""},
         DiscoveryCase{"jdk_file_first_line_without_trailing_blanks", std::nullopt, "$rt64b \t \nignored\n", "64", "$rt64",
                       true, "$rt64b", ""},
@@ -121,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "$client", ""},
         DiscoveryCase{"jdk_file_naming_no_runtime_goes_on", std::nullopt, "$empty\n", "64", std::nullopt, true, "$ide/qvr",
                       ""},
+        DiscoveryCase{"relative_jdk_file_line_is_made_absolute", std::nullopt, "rt64b\n", "", std::nullopt, true, "$rt64b",
+                      ""},
         DiscoveryCase{"jdk_file_only_first_line_is_read", std::nullopt, "\n$rt64b\n", "", std::nullopt, false, "",
                       kNoJvmBox},
         DiscoveryCase{"runtime_beside_the_ide", std::nullopt, std::nullopt, "64", "$rt64", true, "$ide/qvr", ""},
@@ -130,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         DiscoveryCase{"java_home_naming_no_runtime_fails_the_search", std::nullopt, std::nullopt, "", "$empty", false, "",
                       VariableBox("JAVA_HOME", "$empty")},
         DiscoveryCase{"java_home_32_bit_is_passed_over", std::nullopt, std::nullopt, "", "$rt32", false, "", kNoJvmBox},
+        DiscoveryCase{"relative_java_home_is_made_absolute", std::nullopt, std::nullopt, "", "rt64", true, "$rt64", ""},
         DiscoveryCase{"nothing_found", std::nullopt, std::nullopt, "", std::nullopt, false, "", kNoJvmBox},
         DiscoveryCase{"real_jdk_in_the_jdk_variable", "$jdk", std::nullopt, "", std::nullopt, true, "$jdk", ""},
         DiscoveryCase{"real_jdk_in_java_home", std::nullopt, std::nullopt, "", "$jdk", true, "$jdk", ""}),

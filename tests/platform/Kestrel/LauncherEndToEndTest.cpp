@@ -153,6 +153,49 @@ TEST_F(LauncherTest, OptionLineEndingInCrLfAtTheLineLimitReachesTheJvmWithoutThe
     EXPECT_NE(std::find(record.begin(), record.end(), "property=" + value), record.end());
 }
 
+// Where the runtime is chosen from: a relative path names a runtime below the
+// directory the launcher is started in (work/jdk, the build's JDK), which must still
+// load once the launcher has changed into the runtime's bin directory.
+struct RuntimeCase {
+    const char* name;
+    std::optional<std::string> jdkVariable;  // BRINDLESTUDIO_JDK
+    std::optional<std::string> javaHome;
+    std::optional<std::string> jdkFile;  // whole text of the .jdk file
+};
+
+class RuntimeChoiceTest : public LauncherTest, public testing::WithParamInterface<RuntimeCase> {};
+
+TEST_P(RuntimeChoiceTest, RunsTheIdeOnTheRuntimeThatQualifies)
+{
+    const RuntimeCase& row = GetParam();
+    std::filesystem::create_directory_symlink(kJdk, work_ + "/jdk");
+    if (row.jdkFile) {
+        WriteFile(temp_ / "appdata/Corvane/BrindleStudio2024.1/brindlestudio64.jdk", *row.jdkFile);
+    }
+    auto env = Environment();
+    env.erase("BRINDLESTUDIO_JDK");
+    for (const auto& [name, value] : {std::pair{"BRINDLESTUDIO_JDK", row.jdkVariable}, {"JAVA_HOME", row.javaHome}}) {
+        if (value) {
+            env[name] = *value;
+        }
+    }
+
+    const ChildEnd end = RunLauncher({"chosen"}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err.find("Error launching"), std::string::npos) << end.err;
+    const Strings record = Record();
+    EXPECT_NE(std::find(record.begin(), record.end(), "cwd=" + JdkBin()), record.end()) << testing::PrintToString(record);
+    EXPECT_EQ(RecordedArgs(), Strings{"chosen"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RuntimeChoiceTest,
+    testing::Values(RuntimeCase{"RelativeJdkVariable", "jdk", std::nullopt, std::nullopt},
+                    RuntimeCase{"RelativeJavaHome", std::nullopt, "./jdk", std::nullopt},
+                    RuntimeCase{"RelativeJdkFileLine", std::nullopt, std::nullopt, "jdk\n"}),
+    [](const testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
+
 // A FIFO or a device where an options file or the .jdk file is looked for counts as
 // a missing file: the launcher neither waits for a writer nor reads without end.
 enum class SpecialPlace { Variable, Executable, Home, Settings, JdkFile };

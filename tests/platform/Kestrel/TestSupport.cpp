@@ -92,6 +92,18 @@ void ScopedEnvironment::Set(const std::string& name, const std::optional<std::st
     }
 }
 
+ScopedWorkingDirectory::ScopedWorkingDirectory(const std::string& dir)
+    : saved_(std::filesystem::current_path().string())
+{
+    std::filesystem::current_path(dir);
+}
+
+ScopedWorkingDirectory::~ScopedWorkingDirectory()
+{
+    std::error_code ignored;
+    std::filesystem::current_path(saved_, ignored);
+}
+
 ScopedModulePath::ScopedModulePath(const std::string& path)
 {
     Kestrel::Platform::OverrideModuleFileName(path);

@@ -47,6 +47,18 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
+// Makes dir the working directory until the end of the scope.
+class ScopedWorkingDirectory {
+public:
+    explicit ScopedWorkingDirectory(const std::string& dir);
+    ~ScopedWorkingDirectory();
+    ScopedWorkingDirectory(const ScopedWorkingDirectory&) = delete;
+    ScopedWorkingDirectory& operator=(const ScopedWorkingDirectory&) = delete;
+
+private:
+    std::string saved_;
+};
+
 // Makes the launcher see the given executable path until the end of the scope.
 class ScopedModulePath {
 public:
