@@ -1,5 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+
+#include <elf.h>
 
 #include "Launcher.h"
 #include "Platform.h"
@@ -9,6 +12,16 @@ namespace Kestrel {
 std::string jvmPath;
 
 namespace {
+
+// The ELF machine of the libjvm.so files this launcher can load.
+#if defined(__x86_64__)
+constexpr Elf64_Half kThisMachine = EM_X86_64;
+#elif defined(__aarch64__)
+constexpr Elf64_Half kThisMachine = EM_AARCH64;
+#else
+#error "Name the ELF machine of this architecture"
+#endif
+constexpr unsigned char kThisByteOrder = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ ? ELFDATA2LSB : ELFDATA2MSB;
 
 std::string InvalidVariableText(const std::string& name, const std::string& value)
 {
@@ -36,6 +49,20 @@ std::string AbsoluteHome(const std::string& home)
         return cwd;
     }
     return cwd.back() == '/' ? cwd + home : cwd + "/" + home;
+}
+
+// A 64-bit ELF file of this machine's architecture and byte order.
+bool IsElf64OfThisMachine(const std::string& path)
+{
+    FILE* file = Platform::OpenRegularFile(path);
+    if (file == nullptr) {
+        return false;
+    }
+    Elf64_Ehdr header{};
+    const bool read = std::fread(&header, sizeof header, 1, file) == 1;
+    std::fclose(file);
+    return read && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 && header.e_ident[EI_CLASS] == ELFCLASS64 &&
+           header.e_ident[EI_DATA] == kThisByteOrder && header.e_machine == kThisMachine;
 }
 
 }  // namespace
@@ -91,8 +118,8 @@ bool FindJvmDll(const std::string& home)
 
 bool IsJvm64Bit()
 {
-    return Platform::FileExists(jvmPath + "/lib/jvm.cfg") &&
-           !Platform::FileExists(jvmPath + "/bin/windowsaccessbridge-32.dll");
+    const std::string server = jvmPath + "/lib/server/libjvm.so";
+    return IsElf64OfThisMachine(Platform::FileExists(server) ? server : jvmPath + "/lib/client/libjvm.so");
 }
 
 bool FindJvmFromEnvVar(const std::string& name, bool& found, const std::string& value)

@@ -41,7 +41,8 @@ bool FindJvm(const std::string& ideHome);
 // True when home/lib/server/libjvm.so or home/lib/client/libjvm.so exists; then
 // jvmPath = home, made absolute when it is relative to the working directory.
 bool FindJvmDll(const std::string& home);
-// jvmPath/lib/jvm.cfg exists and jvmPath/bin/windowsaccessbridge-32.dll does not.
+// The libjvm.so of jvmPath (the server VM's, else the client VM's) is a 64-bit ELF
+// file of this machine's architecture.
 bool IsJvm64Bit();
 // The JAVA_HOME check; true when it has decided the search (found tells how).
 bool FindJvmFromEnvVar(const std::string& name, bool& found, const std::string& value);

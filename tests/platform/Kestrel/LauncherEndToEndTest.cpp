@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <elf.h>
 #include <sys/stat.h>
 
 #include "Installation.h"
+#include "Launcher.h"
 
 namespace {
 
@@ -87,9 +89,9 @@ TEST_F(LauncherTest, MissingAppDataIsSetBeforeTheJdkFileIsRead)
 
 TEST_F(LauncherTest, RuntimeWithoutTheServerVmEndsWithOne)
 {
+    // A 64-bit client VM, as far as its header goes: discovery accepts the runtime.
     const std::string runtime = temp_ / "client-only";
-    Touch(runtime + "/lib/client/libjvm.so");
-    Touch(runtime + "/lib/jvm.cfg");
+    WriteElfLibrary(runtime + "/lib/client/libjvm.so", ThisMachine());
     auto env = Environment();
     env["BRINDLESTUDIO_JDK"] = runtime;
     const ChildEnd end = RunLauncher({}, env);
@@ -155,19 +157,43 @@ TEST_F(LauncherTest, OptionLineEndingInCrLfAtTheLineLimitReachesTheJvmWithoutThe
 
 // Where the runtime is chosen from: a relative path names a runtime below the
 // directory the launcher is started in (work/jdk, the build's JDK), which must still
-// load once the launcher has changed into the runtime's bin directory.
+// load once the launcher has changed into the runtime's bin directory; a 32-bit
+// runtime (rt32, a lib/server/libjvm.so of class 32 with lib/jvm.cfg beside it) is
+// passed over wherever it stands.
 struct RuntimeCase {
     const char* name;
     std::optional<std::string> jdkVariable;  // BRINDLESTUDIO_JDK
     std::optional<std::string> javaHome;
     std::optional<std::string> jdkFile;  // whole text of the .jdk file
+    bool rt32BesideTheIde;               // rt32 as the IDE's own runtime folder
+    std::string box;                     // the error box; empty when the IDE runs
 };
 
-class RuntimeChoiceTest : public LauncherTest, public testing::WithParamInterface<RuntimeCase> {};
+class RuntimeChoiceTest : public LauncherTest, public testing::WithParamInterface<RuntimeCase> {
+protected:
+    std::optional<std::string> Fill(const std::optional<std::string>& text) const
+    {
+        if (!text) {
+            return text;
+        }
+        std::string filled = *text;
+        Kestrel::ReplaceAllInPlace(filled, "$rt32", rt32_);
+        Kestrel::ReplaceAllInPlace(filled, "$jdk", kJdk);
+        return filled;
+    }
+
+    const std::string rt32_ = temp_ / "rt32";
+};
 
 TEST_P(RuntimeChoiceTest, RunsTheIdeOnTheRuntimeThatQualifies)
 {
     const RuntimeCase& row = GetParam();
+    const ElfIdentity machine = ThisMachine();
+    WriteElfLibrary(rt32_ + "/lib/server/libjvm.so", {ELFCLASS32, machine.byteOrder, EM_386});
+    Touch(rt32_ + "/lib/jvm.cfg");
+    if (row.rt32BesideTheIde) {
+        std::filesystem::create_directory_symlink(rt32_, ide_ + "/qvr");
+    }
     std::filesystem::create_directory_symlink(kJdk, work_ + "/jdk");
     if (row.jdkFile) {
         WriteFile(temp_ / "appdata/Corvane/BrindleStudio2024.1/brindlestudio64.jdk", *row.jdkFile);
@@ -176,12 +202,18 @@ TEST_P(RuntimeChoiceTest, RunsTheIdeOnTheRuntimeThatQualifies)
     env.erase("BRINDLESTUDIO_JDK");
     for (const auto& [name, value] : {std::pair{"BRINDLESTUDIO_JDK", row.jdkVariable}, {"JAVA_HOME", row.javaHome}}) {
         if (value) {
-            env[name] = *value;
+            env[name] = *Fill(value);
         }
     }
 
     const ChildEnd end = RunLauncher({"chosen"}, env);
     ASSERT_TRUE(end.exited) << end.err;
+    if (!row.box.empty()) {
+        EXPECT_EQ(end.exitCode, 1);
+        EXPECT_EQ(end.err, ErrorBox(row.box));
+        EXPECT_FALSE(std::filesystem::exists(record_));
+        return;
+    }
     EXPECT_EQ(end.exitCode, 0) << end.err;
     EXPECT_EQ(end.err.find("Error launching"), std::string::npos) << end.err;
     const Strings record = Record();
@@ -189,11 +221,19 @@ TEST_P(RuntimeChoiceTest, RunsTheIdeOnTheRuntimeThatQualifies)
     EXPECT_EQ(RecordedArgs(), Strings{"chosen"});
 }
 
+const std::string kNoJvmText =
+    "No JVM installation found. Please install a JDK.\n"
+    "If you already have a JDK installed, define a JAVA_HOME variable in\n"
+    "Computer > System Properties > System Settings > Environment Variables.";
+
 INSTANTIATE_TEST_SUITE_P(
     Table, RuntimeChoiceTest,
-    testing::Values(RuntimeCase{"RelativeJdkVariable", "jdk", std::nullopt, std::nullopt},
-                    RuntimeCase{"RelativeJavaHome", std::nullopt, "./jdk", std::nullopt},
-                    RuntimeCase{"RelativeJdkFileLine", std::nullopt, std::nullopt, "jdk\n"}),
+    testing::Values(RuntimeCase{"RelativeJdkVariable", "jdk", std::nullopt, std::nullopt, false, ""},
+                    RuntimeCase{"RelativeJavaHome", std::nullopt, "./jdk", std::nullopt, false, ""},
+                    RuntimeCase{"RelativeJdkFileLine", std::nullopt, std::nullopt, "jdk\n", false, ""},
+                    RuntimeCase{"Bit32BesideTheIdeBeforeJavaHome", std::nullopt, "$jdk", std::nullopt, true, ""},
+                    RuntimeCase{"Bit32JdkVariableBeforeJavaHome", "$rt32", "$jdk", std::nullopt, false, ""},
+                    RuntimeCase{"Bit32JavaHomeAlone", std::nullopt, "$rt32", std::nullopt, false, kNoJvmText}),
     [](const testing::TestParamInfo<RuntimeCase>& info) { return std::string(info.param.name); });
 
 // A FIFO or a device where an options file or the .jdk file is looked for counts as

@@ -2,14 +2,17 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include <elf.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -66,6 +69,34 @@ std::vector<std::string> Lines(const std::string& text)
         lines.push_back(line);
     }
     return lines;
+}
+
+ElfIdentity ThisMachine()
+{
+    std::ifstream self("/proc/self/exe", std::ios::binary);
+    Elf64_Ehdr header{};
+    if (!self.read(reinterpret_cast<char*>(&header), sizeof header)) {
+        throw std::runtime_error("cannot read the test program's ELF header");
+    }
+    return {header.e_ident[EI_CLASS], header.e_ident[EI_DATA], header.e_machine};
+}
+
+void WriteElfLibrary(const std::string& path, const ElfIdentity& identity)
+{
+    // e_type and e_machine lie at the same offsets in both classes of header.
+    std::string bytes(4096, '\0');
+    std::memcpy(bytes.data(), ELFMAG, SELFMAG);
+    bytes[EI_CLASS] = static_cast<char>(identity.elfClass);
+    bytes[EI_DATA] = static_cast<char>(identity.byteOrder);
+    bytes[EI_VERSION] = EV_CURRENT;
+    const bool little = identity.byteOrder == ELFDATA2LSB;
+    const auto put16 = [&](std::size_t offset, std::uint16_t value) {
+        bytes[offset + (little ? 0 : 1)] = static_cast<char>(value & 0xFF);
+        bytes[offset + (little ? 1 : 0)] = static_cast<char>(value >> 8);
+    };
+    put16(offsetof(Elf64_Ehdr, e_type), ET_DYN);
+    put16(offsetof(Elf64_Ehdr, e_machine), identity.machine);
+    WriteFile(path, bytes);
 }
 
 ScopedEnvironment::~ScopedEnvironment()

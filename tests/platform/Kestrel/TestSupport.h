@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -31,6 +32,18 @@ void Touch(const std::string& path);
 std::string ReadFile(const std::string& path);
 void MakeDirectories(const std::string& path);
 std::vector<std::string> Lines(const std::string& text);
+
+// What an ELF file says it is made for.
+struct ElfIdentity {
+    unsigned char elfClass;   // ELFCLASS32 or ELFCLASS64
+    unsigned char byteOrder;  // ELFDATA2LSB or ELFDATA2MSB
+    std::uint16_t machine;    // EM_*
+};
+// This machine's, as the test program's own ELF header says.
+ElfIdentity ThisMachine();
+// Writes a 4 KiB file that begins with an ELF header of a shared library of that
+// identity: a libjvm.so as far as its header goes.
+void WriteElfLibrary(const std::string& path, const ElfIdentity& identity);
 
 // Sets (or with nothing, unsets) variables and gives them back their old values at
 // the end.
