@@ -117,8 +117,9 @@ inline constexpr int kMaxHandOverRetries = 5;
 std::string InstanceKey(const std::string& exePath);
 // Opens the instance event, makes or opens the instance mapping and tries to own
 // it. True when this process owns it now, and so is the instance: it made the
-// mapping, or the instance that owned it has ended (also when no mapping can be
-// made: then it runs alone); false when a running instance owns it.
+// mapping, or the instance that owned it has ended; also when the objects cannot be
+// made, after a box that says so: then it runs alone. False when a running
+// instance owns it.
 bool ElectFirstInstance();
 // -1 when this process goes on starting, else the exit code to end with.
 int CheckSingleInstance();

@@ -162,6 +162,19 @@ NamedObject Create(const std::string& name, Kind kind, std::size_t size, bool* e
     });
 }
 
+// Makes the directory 0700 where it is missing. True when it is a directory, not a
+// link, that the user owns and only the user can use: whoever made a directory at
+// that name first owns it, and a user's objects are never made in another's.
+bool IsPrivateDirectory(const std::string& dir)
+{
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info {};
+    return lstat(dir.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid() &&
+           (info.st_mode & 077) == 0;
+}
+
 // The byte whose record lock stands for each kind of hold on an object. Record
 // locks keep nobody from the bytes themselves: they are only marks.
 enum class Hold : off_t { Contents = 0, Ownership = 1 };
@@ -191,21 +204,28 @@ bool SetRecordLock(const NamedObject& object, Hold hold, short type, int command
 
 }  // namespace
 
+std::vector<std::string> NamedObjectDirectoryPlaces()
+{
+    std::vector<std::string> places;
+    const std::string runtimeDir = GetEnvironmentValue("XDG_RUNTIME_DIR");
+    if (!runtimeDir.empty() && runtimeDir[0] == '/') {
+        places.push_back(runtimeDir + "/brindlestudio-ipc");
+    }
+    places.push_back("/tmp/brindlestudio-ipc-" + std::to_string(geteuid()));
+    if (const auto home = HomeDirectory(); home && (*home)[0] == '/') {
+        places.push_back(*home + "/.brindlestudio-ipc");
+    }
+    return places;
+}
+
 std::string NamedObjectDirectory()
 {
-    const std::string runtimeDir = GetEnvironmentValue("XDG_RUNTIME_DIR");
-    const std::string dir = !runtimeDir.empty() && runtimeDir[0] == '/'
-                                ? runtimeDir + "/brindlestudio-ipc"
-                                : "/tmp/brindlestudio-ipc-" + std::to_string(geteuid());
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
-        return std::string();
+    for (const std::string& dir : NamedObjectDirectoryPlaces()) {
+        if (IsPrivateDirectory(dir)) {
+            return dir;
+        }
     }
-    struct stat info {};
-    if (lstat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid() ||
-        (info.st_mode & 077) != 0) {
-        return std::string();
-    }
-    return dir;
+    return std::string();
 }
 
 NamedObject CreateNamedMapping(const std::string& name, std::size_t size, bool* existed)

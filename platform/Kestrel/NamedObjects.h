@@ -2,11 +2,13 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Named file mappings and named auto-reset events shared between the launcher
 // processes of one user, standing in for the Windows kernel objects.
 //
-// Every object is a file in the user's private directory (NamedObjectDirectory):
+// Every object is a file in the user's private directory (NamedObjectDirectory),
+// which every process of the user finds by the same rule:
 // a mapping is a regular file of its size, an event is a FIFO. The directory is
 // 0700, the files 0600, and they are opened with O_NOFOLLOW and checked to be the
 // user's own. Every handle holds a shared flock on its file for as long as it is
@@ -28,10 +30,15 @@ inline bool IsOpen(const NamedObject& object)
     return object.fd >= 0;
 }
 
-// $XDG_RUNTIME_DIR/brindlestudio-ipc when XDG_RUNTIME_DIR is an absolute path, else
-// /tmp/brindlestudio-ipc-UID; created 0700 when missing. The empty text when it
-// cannot be made or is not a directory of the user's own that only the user can
-// use (then no object can be made).
+// The places of the directory, in the order they are tried:
+// $XDG_RUNTIME_DIR/brindlestudio-ipc (when XDG_RUNTIME_DIR is an absolute path),
+// /tmp/brindlestudio-ipc-UID and HOME/.brindlestudio-ipc (when the home directory is
+// known).
+std::vector<std::string> NamedObjectDirectoryPlaces();
+// The first place that is a directory of the user's own that only the user can use,
+// made 0700 where it is missing. One that another user made first, or that is a
+// link, is passed over. The empty text when no place qualifies (then no object can
+// be made).
 std::string NamedObjectDirectory();
 
 // Opens the mapping or makes it (zero-filled, size bytes) when it does not exist;

@@ -62,21 +62,6 @@ std::string QuoteArgument(const std::string& arg)
     return quoted;
 }
 
-std::optional<std::string> HomeDirectory()
-{
-    if (auto home = GetEnvironmentVariable("HOME"); home && !home->empty()) {
-        return home;
-    }
-    struct passwd entry {};
-    struct passwd* result = nullptr;
-    std::string buffer(16384, '\0');
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
-        result->pw_dir != nullptr && result->pw_dir[0] != '\0') {
-        return std::string(result->pw_dir);
-    }
-    return std::nullopt;
-}
-
 void AppendUtf8(std::string& out, char32_t code)
 {
     if (code < 0x80) {
@@ -319,6 +304,21 @@ std::string ExpandEnvironmentStrings(std::string_view text)
         i = close + 1;
     }
     return out;
+}
+
+std::optional<std::string> HomeDirectory()
+{
+    if (auto home = GetEnvironmentVariable("HOME"); home && !home->empty()) {
+        return home;
+    }
+    struct passwd entry {};
+    struct passwd* result = nullptr;
+    std::string buffer(16384, '\0');
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result != nullptr &&
+        result->pw_dir != nullptr && result->pw_dir[0] != '\0') {
+        return std::string(result->pw_dir);
+    }
+    return std::nullopt;
 }
 
 std::optional<std::string> KnownFolderPath(KnownFolder folder)

@@ -40,6 +40,10 @@ bool SetEnvironmentVariable(const std::string& name, const std::string& value);
 // variable, a lone "%" and "%%" stay as written.
 std::string ExpandEnvironmentStrings(std::string_view text);
 
+// The user's home directory: $HOME, else the user's entry in the user database;
+// nothing when neither names one.
+std::optional<std::string> HomeDirectory();
+
 enum class KnownFolder {
     RoamingAppData,  // $XDG_CONFIG_HOME, else $HOME/.config
     LocalAppData,    // $XDG_DATA_HOME, else $HOME/.local/share

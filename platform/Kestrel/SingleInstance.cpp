@@ -69,6 +69,22 @@ void CloseInstanceObjects()
     Platform::CloseNamedObject(instanceEvent);
 }
 
+// Why the instance objects cannot be made.
+std::string NoHandOverText()
+{
+    const std::string dir = Platform::NamedObjectDirectory();
+    std::string reason = "its objects cannot be made in " + dir;
+    if (dir.empty()) {
+        std::string places;
+        for (const std::string& place : Platform::NamedObjectDirectoryPlaces()) {
+            places += (places.empty() ? "" : ", ") + place;
+        }
+        reason = "none of " + places + " is a directory that only this user owns and can use";
+    }
+    return "Cannot hand command lines over between starts of the IDE: " + reason +
+           ". This start runs an IDE of its own.";
+}
+
 // Ids are drawn at random, so that starts at the same moment seldom draw the same
 // one; the exclusive creation in MakeReply settles the rare collision.
 unsigned DrawId()
@@ -281,10 +297,17 @@ bool ElectFirstInstance()
     const std::string key = InstanceKey(Platform::ModuleFileName());
     instanceEvent = Platform::CreateNamedEvent(kEventPrefix + key);
     instanceMapping = Platform::CreateNamedMapping(kMappingPrefix + key, kMappingSize);
+    if (!Platform::IsOpen(instanceEvent) || !Platform::IsOpen(instanceMapping)) {
+        // Later starts could neither find this instance nor wake it: it runs alone,
+        // and says so.
+        CloseInstanceObjects();
+        ShowError(NoHandOverText());
+        return true;
+    }
     // The instance is the owner of the mapping. Of several starts at the same moment
     // only one takes it; an instance that has ended, even killed, owns it no more,
     // however many later starts still hold the mapping open.
-    if (Platform::IsOpen(instanceMapping) && !Platform::TakeOwnership(instanceMapping)) {
+    if (!Platform::TakeOwnership(instanceMapping)) {
         return false;
     }
     WriteProcessId(instanceMapping);

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace KestrelTest {
 
@@ -37,6 +38,20 @@ void Installation::Install(const std::string& jar)
     WriteFile(exe_ + ".vmoptions", "-Xmx128m\n-XX:+UseSerialGC\n-XX:TieredStopAtLevel=1\n");
 }
 
+void Installation::RunLaunchersAs(uid_t user)
+{
+    const auto hand = [&](const fs::path& path) {
+        if (lchown(path.c_str(), user, user) != 0) {
+            ADD_FAILURE() << "cannot hand " << path << " to uid " << user;
+        }
+    };
+    hand(temp_.Path());
+    for (const auto& entry : fs::recursive_directory_iterator(temp_.Path())) {
+        hand(entry.path());
+    }
+    user_ = user;
+}
+
 std::map<std::string, std::string> Installation::Environment() const
 {
     std::map<std::string, std::string> env{
@@ -62,7 +77,7 @@ Child Installation::StartLauncher(const std::vector<std::string>& args, const st
                                   const std::string& dir, const StartGate* gate)
 {
     const Child child =
-        Start(exe_, args, dir.empty() ? work_ : dir, env, temp_ / ("launcher" + std::to_string(++outputs_)), gate);
+        Start(exe_, args, dir.empty() ? work_ : dir, env, temp_ / ("launcher" + std::to_string(++outputs_)), gate, user_);
     started_.push_back(child.pid);
     return child;
 }

@@ -20,6 +20,9 @@ protected:
     void TearDown() override;
 
     void Install(const std::string& jar = "ide-full");
+    // Hands the installation and everything else below the test's directory to the
+    // user and starts every later launcher as that user (needs root).
+    void RunLaunchersAs(uid_t user);
     std::map<std::string, std::string> Environment() const;
 
     Child StartLauncher(const std::vector<std::string>& args, const std::map<std::string, std::string>& env,
@@ -63,6 +66,7 @@ protected:
     const std::string stop_ = temp_ / "stop";
 
 private:
+    std::optional<uid_t> user_;
     std::vector<pid_t> started_;
     int outputs_ = 0;
 };

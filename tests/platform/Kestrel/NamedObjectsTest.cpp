@@ -55,13 +55,35 @@ TEST_F(NamedObjectsTest, DirectoryFallsBackToTmpPerUser)
     EXPECT_EQ(ModeOf(dir), 0700u);
 }
 
-TEST_F(NamedObjectsTest, DirectoryOthersCanUseIsRefused)
+TEST_F(NamedObjectsTest, DirectoryOthersCanUseOrALinkIsPassedOver)
 {
-    mkdir((runtime_ + "/brindlestudio-ipc").c_str(), 0700);
-    chmod((runtime_ + "/brindlestudio-ipc").c_str(), 0755);
-    EXPECT_EQ(NamedObjectDirectory(), "");
+    const std::string tmp = "/tmp/brindlestudio-ipc-" + std::to_string(geteuid());
+    const std::string place = runtime_ + "/brindlestudio-ipc";
+    mkdir(place.c_str(), 0700);
+    chmod(place.c_str(), 0755);
+    EXPECT_EQ(NamedObjectDirectory(), tmp);
     NamedObject mapping = CreateNamedMapping("m", 100);
-    EXPECT_FALSE(IsOpen(mapping));
+    EXPECT_TRUE(IsOpen(mapping));
+    EXPECT_TRUE(std::filesystem::exists(tmp + "/m"));
+    EXPECT_FALSE(std::filesystem::exists(place + "/m"));
+    CloseNamedObject(mapping);
+
+    // A link to a private directory of the user is no directory of its own either.
+    rmdir(place.c_str());
+    mkdir((temp_ / "private").c_str(), 0700);
+    ASSERT_EQ(symlink((temp_ / "private").c_str(), place.c_str()), 0);
+    EXPECT_EQ(NamedObjectDirectory(), tmp);
+}
+
+TEST_F(NamedObjectsTest, PlacesAreTriedInOrder)
+{
+    env_.Set("HOME", temp_ / "home");
+    const std::string tmp = "/tmp/brindlestudio-ipc-" + std::to_string(geteuid());
+    EXPECT_EQ(NamedObjectDirectoryPlaces(),
+              (std::vector<std::string>{runtime_ + "/brindlestudio-ipc", tmp, temp_ / "home/.brindlestudio-ipc"}));
+    // A runtime directory that is no absolute path is no place.
+    env_.Set("XDG_RUNTIME_DIR", "run");
+    EXPECT_EQ(NamedObjectDirectoryPlaces(), (std::vector<std::string>{tmp, temp_ / "home/.brindlestudio-ipc"}));
 }
 
 TEST_F(NamedObjectsTest, MappingIsSharedBetweenHandlesAndPrivate)

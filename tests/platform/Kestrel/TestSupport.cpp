@@ -14,6 +14,8 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -221,7 +223,8 @@ void StartGate::Pass() const
 }
 
 Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
-            const std::map<std::string, std::string>& env, const std::string& outputPrefix, const StartGate* gate)
+            const std::map<std::string, std::string>& env, const std::string& outputPrefix, const StartGate* gate,
+            std::optional<uid_t> user)
 {
     Child child;
     child.outPath = outputPrefix + ".out";
@@ -256,6 +259,9 @@ Child Start(const std::string& exe, const std::vector<std::string>& args, const 
         if (gate != nullptr) {
             gate->Pass();
         }
+        if (user && (setgroups(0, nullptr) != 0 || setgid(*user) != 0 || setuid(*user) != 0)) {
+            _exit(125);
+        }
         dup2(in, 0);
         dup2(out, 1);
         dup2(err, 2);
@@ -263,6 +269,16 @@ Child Start(const std::string& exe, const std::vector<std::string>& args, const 
         _exit(127);
     }
     return child;
+}
+
+uid_t UnusedUid(uid_t after)
+{
+    // Spread by process id, so that two test programs seldom try the same ones.
+    uid_t uid = after + 1 + static_cast<uid_t>(getpid() % 10000) * 16;
+    while (getpwuid(uid) != nullptr || std::filesystem::exists("/tmp/brindlestudio-ipc-" + std::to_string(uid))) {
+        ++uid;
+    }
+    return uid;
 }
 
 ChildEnd Wait(const Child& child, int timeoutMs)

@@ -133,10 +133,16 @@ private:
 };
 
 // Starts exe with args in dir and exactly the given environment; with a gate, the
-// exec waits until the gate opens.
+// exec waits until the gate opens; with a user id, as that user (and group of the
+// same number, without supplementary groups), which needs root.
 Child Start(const std::string& exe, const std::vector<std::string>& args, const std::string& dir,
             const std::map<std::string, std::string>& env, const std::string& outputPrefix,
-            const StartGate* gate = nullptr);
+            const StartGate* gate = nullptr, std::optional<uid_t> user = std::nullopt);
+// A user id above after that no user of this machine has and for which no
+// brindlestudio-ipc directory exists in /tmp, so that tests run at the same time
+// get different ones.
+uid_t UnusedUid(uid_t after);
+
 // Waits up to timeoutMs for the child to end, else kills it.
 ChildEnd Wait(const Child& child, int timeoutMs);
 // Waits up to timeoutMs for the file to exist.
