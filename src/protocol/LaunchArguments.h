@@ -75,6 +75,9 @@ struct LaunchRequestArguments {
     std::optional<bool> showVisualSTL;
     std::optional<PipeTransport> pipeTransport;
     std::optional<SourceFileMap> sourceFileMap;
+    // One text for each key that the configuration gives in a shape it does not take,
+    // naming the key and its shape; such a key is not read, and the launch is refused.
+    std::vector<std::string> wrongShapes;
 };
 
 struct AttachRequestArguments {

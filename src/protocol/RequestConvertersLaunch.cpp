@@ -1,5 +1,6 @@
 // The launch and attach requests and the configuration records they carry. Every key
 // of "arguments" is optional: absent or null leaves its member unset.
+#include "protocol/ArgumentShapes.h"
 #include "protocol/RequestReaders.h"
 
 namespace Dap {
@@ -24,6 +25,18 @@ void ReadSetupCommands(const json& in, std::optional<std::vector<SetupCommand>>&
         out = RequestManager::ParseSetupCommands(in.at("setupCommands"));
     }
 }
+
+// What each key of a launch takes: a key of another shape is named to the client,
+// which would otherwise launch without it or get no answer at all.
+const std::initializer_list<KeyShape> LAUNCH_SHAPES = {{"noDebug", Shape::BOOLEAN}, {"name", Shape::TEXT},
+    {"type", Shape::TEXT}, {"request", Shape::TEXT}, {"program", Shape::TEXT}, {"stopAtEntry", Shape::BOOLEAN},
+    {"cwd", Shape::TEXT}, {"externalConsole", Shape::BOOLEAN}, {"MIMode", Shape::TEXT},
+    {"miDebuggerPath", Shape::TEXT}, {"__configurationTarget", Shape::NUMBER}, {"__sessionId", Shape::TEXT},
+    {"launcherPath", Shape::TEXT}, {"remotePlatform", Shape::TEXT}, {"remoteAddress", Shape::TEXT},
+    {"remoteFilePath", Shape::TEXT}, {"remote", Shape::BOOLEAN}, {"showVisualSTL", Shape::BOOLEAN},
+    {"args", Shape::TEXTS}, {"environment", Shape::ENVIRONMENT}, {"setupCommands", Shape::SETUP_COMMANDS},
+    {"scriptCommands", Shape::TEXTS}, {"pipeTransport", Shape::PIPE_TRANSPORT},
+    {"sourceFileMap", Shape::SOURCE_FILE_MAP}};
 
 // Kept as the client sent it, as an nlohmann::json inside the std::any.
 void ReadAnyValue(const json& in, const char* key, std::optional<std::any>& out)
@@ -93,7 +106,8 @@ std::unique_ptr<Request> RequestManager::ToAttachRequest(const json& message)
 void RequestManager::SetLaunchArguments(const json& json, LaunchRequestArguments& arguments)
 {
     static const char* const function = "SetLaunchArguments";
-    const nlohmann::json& in = ArgumentsOf(json);
+    nlohmann::json in = ArgumentsOf(json);
+    arguments.wrongShapes = TakeWrongShapes(in, LAUNCH_SHAPES);
     ReadIfPresent(in, "noDebug", arguments.noDebug);
     ReadAnyValue(in, "__restart", arguments.restart_);
     ReadIfPresent(in, "name", arguments.name);

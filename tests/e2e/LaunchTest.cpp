@@ -39,8 +39,9 @@ TEST_F(SessionFixture, LaunchRunsTheProgramToItsEnd)
     EXPECT_EQ(ReadFile(out), "arg a\narg b c\ncwd " + dir.Path() + "\nenv seen\n");
 }
 
-// A launch whose answer is a failure; in its texts {dir} stands for the test's
-// directory, which holds a directory "folder", a text file "notes" and a copy of the
+// A launch whose answer is a failure: a program that cannot start, or keys of the
+// wrong shape, which were dropped (or left the launch without an answer) before. In
+// its texts {dir} stands for the test's directory, which holds a directory "folder", a text file "notes" and a copy of the
 // probe that no one may execute, "locked", and {probe} for the probe.
 struct Refusal {
     const char* what;
@@ -103,7 +104,15 @@ INSTANTIATE_TEST_SUITE_P(Launches, LaunchRefusalTest,
         Refusal{"missing working directory", {{"program", "{probe}"}, {"cwd", "{dir}/missing"}},
             "Cannot launch \"{probe}\": the working directory \"{dir}/missing\" does not exist."},
         Refusal{"file as working directory", {{"program", "{probe}"}, {"cwd", "{dir}/notes"}},
-            "Cannot launch \"{probe}\": the working directory \"{dir}/notes\" is not a directory."}),
+            "Cannot launch \"{probe}\": the working directory \"{dir}/notes\" is not a directory."},
+        Refusal{"environment as object", {{"program", "{probe}"}, {"environment", {{"HELLO_LANG", "en"}}}},
+            "Wrong launch configuration: \"environment\" takes a list of \"NAME=value\" texts, not an object."},
+        Refusal{"args as text", {{"program", "{probe}"}, {"args", "--greeting hi"}},
+            "Wrong launch configuration: \"args\" takes a list of texts, not a text."},
+        Refusal{"program as number and args with a number",
+            {{"program", 5}, {"args", nlohmann::json::array({"out", 1})}, {"stopAtEntry", "yes"}},
+            "Wrong launch configuration: \"program\" takes a text, not a number; \"stopAtEntry\" takes true or "
+            "false, not a text; \"args\" takes a list of texts, not a list with a number in it."}),
     [](const testing::TestParamInfo<Refusal>& info) {
         std::string name = info.param.what;
         for (char& c : name) {

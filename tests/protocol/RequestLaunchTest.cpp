@@ -186,21 +186,25 @@ TEST(RequestLaunchTest, LoggedFailuresMaskTheTransportPassword)
     EXPECT_TRUE(LogLinesWith(secret).empty());
 }
 
+// An empty source map, and an attach's that is no object, are logged and left unset;
+// a launch's that is no object is a wrong shape (named as the test above shows).
 TEST(RequestLaunchTest, AnUnusableSourceFileMapIsLoggedAndLeftUnset)
 {
-    for (const json& map : {json("launch-map-text"), json::object(), json::array({"launch-map-array"})}) {
-        const std::string text = "sourceFileMap error in SetLaunchArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
-        const std::size_t before = CountLogged("SetLaunchArguments", text, map);
-        auto request = ConvertTo<LaunchRequest>(Message("launch", {{"sourceFileMap", map}}));
-        ASSERT_NE(request, nullptr) << map;
-        EXPECT_FALSE(request->arguments.sourceFileMap.has_value());
-        EXPECT_EQ(CountLogged("SetLaunchArguments", text, map), before + 1) << map;
+    const std::string launchText = "sourceFileMap error in SetLaunchArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
+    const std::size_t launchBefore = CountLogged("SetLaunchArguments", launchText, json::object());
+    auto launch = ConvertTo<LaunchRequest>(Message("launch", {{"sourceFileMap", json::object()}}));
+    ASSERT_NE(launch, nullptr);
+    EXPECT_FALSE(launch->arguments.sourceFileMap.has_value());
+    EXPECT_EQ(CountLogged("SetLaunchArguments", launchText, json::object()), launchBefore + 1);
+    for (const json& map : {json::object(), json("attach-map-text"), json::array({"attach-map-array"})}) {
+        SCOPED_TRACE(map.dump());
+        const std::string text = "sourceFileMap error in SetAttachArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
+        const std::size_t before = CountLogged("SetAttachArguments", text, map);
+        auto attach = ConvertTo<AttachRequest>(Message("attach", {{"sourceFileMap", map}}));
+        ASSERT_NE(attach, nullptr);
+        EXPECT_FALSE(attach->arguments.sourceFileMap.has_value());
+        EXPECT_EQ(CountLogged("SetAttachArguments", text, map), before + 1);
     }
-    const json map = "attach-map-text";
-    const std::string text = "sourceFileMap error in SetAttachArguments, json[\"arguments\"][\"sourceFileMap\"] is:";
-    const std::size_t before = CountLogged("SetAttachArguments", text, map);
-    EXPECT_NE(ConvertTo<AttachRequest>(Message("attach", {{"sourceFileMap", map}})), nullptr);
-    EXPECT_EQ(CountLogged("SetAttachArguments", text, map), before + 1);
 }
 
 TEST(RequestLaunchTest, SourceFileMapNormalisesBothPaths)
@@ -224,20 +228,70 @@ TEST(RequestLaunchTest, MissingArgumentsOrHeaderAreLogged)
         json::object());
 }
 
-TEST(RequestLaunchTest, WrongTypesThrow)
+TEST(RequestLaunchTest, WrongTypesOfAttachKeysThrow)
 {
     RunThrowRows({
-        {"stopAtEntry text", Message("launch", {{"stopAtEntry", "true"}}), TYPE_ERROR},
-        {"args number", Message("launch", {{"args", {"a", 1}}}), TYPE_ERROR},
-        {"program number", Message("launch", {{"program", 1}}), TYPE_ERROR},
-        {"configurationTarget text", Message("launch", {{"__configurationTarget", "2"}}), TYPE_ERROR},
-        {"ignoreFailures text", Message("launch", {{"setupCommands", {{{"ignoreFailures", "no"}}}}}), TYPE_ERROR},
-        {"sourceFileMap number", Message("launch", {{"sourceFileMap", {{"a", 1}}}}), TYPE_ERROR},
-        {"host number", Message("launch", {{"pipeTransport", {{"host", 1}}}}), TYPE_ERROR},
+        {"host number", Message("attach", {{"pipeTransport", {{"host", 1}}}}), TYPE_ERROR},
         {"transportType number", Message("attach", {{"pipeTransport", {{"transportType", 1}}}}), TYPE_ERROR},
         {"processId true", Message("attach", {{"processId", true}}), TYPE_ERROR},
         {"attachStep number", Message("attach", {{"attachStep", 1}}), TYPE_ERROR},
     });
+}
+
+// A launch key of the wrong shape is named with the shape it takes and left unset;
+// the keys of the right shape are read all the same.
+TEST(RequestLaunchTest, LaunchKeysOfTheWrongShapeAreNamed)
+{
+    const std::string transport = "an object whose \"host\", \"transportType\", \"user\", \"password\", "
+                                  "\"keyFile\", \"pipeCwd\" and \"transportToolPath\" are texts";
+    const std::string commands = "a list of commands, objects whose \"text\" and \"description\" are texts and "
+                                 "\"ignoreFailures\" is true or false";
+    const std::vector<std::pair<json, std::string>> rows = {
+        {{{"environment", {{"HELLO_LANG", "en"}}}},
+            "\"environment\" takes a list of \"NAME=value\" texts, not an object"},
+        {{{"args", "--greeting hi"}}, "\"args\" takes a list of texts, not a text"},
+        {{{"args", {"a", 1}}}, "\"args\" takes a list of texts, not a list with a number in it"},
+        {{{"scriptCommands", {"a", nullptr}}}, "\"scriptCommands\" takes a list of texts, not a list with null in it"},
+        {{{"program", 1}}, "\"program\" takes a text, not a number"},
+        {{{"cwd", {"/tmp"}}}, "\"cwd\" takes a text, not a list"},
+        {{{"stopAtEntry", "true"}}, "\"stopAtEntry\" takes true or false, not a text"},
+        {{{"__configurationTarget", "2"}}, "\"__configurationTarget\" takes a number, not a text"},
+        {{{"setupCommands", {{"text", "t"}}}}, "\"setupCommands\" takes " + commands + ", not an object"},
+        {{{"setupCommands", {{{"ignoreFailures", "no"}}}}},
+            "\"setupCommands\" takes " + commands + ", not a list with a command whose \"ignoreFailures\" is a text in it"},
+        {{{"pipeTransport", "ssh"}}, "\"pipeTransport\" takes " + transport + ", not a text"},
+        {{{"pipeTransport", {{"host", 1}}}}, "\"pipeTransport\" takes " + transport + ", not one whose \"host\" is a number"},
+        {{{"sourceFileMap", {{"a", 1}}}}, "\"sourceFileMap\" takes an object that maps paths to paths, not one whose \"a\" is a number"},
+        {{{"sourceFileMap", "/src"}}, "\"sourceFileMap\" takes an object that maps paths to paths, not a text"},
+    };
+    for (const auto& [wrong, complaint] : rows) {
+        SCOPED_TRACE(wrong.dump());
+        json arguments = wrong;
+        arguments["name"] = "Debug";
+        auto request = ConvertTo<LaunchRequest>(Message("launch", arguments));
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->arguments.wrongShapes, std::vector<std::string>{complaint});
+        EXPECT_EQ(request->arguments.name, "Debug");
+    }
+    const json both = {{"args", "-v"}, {"environment", {{"A", "1"}}}, {"program", "/bin/prog"}};
+    auto request = ConvertTo<LaunchRequest>(Message("launch", both));
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->arguments.wrongShapes.size(), 2U);
+    EXPECT_FALSE(request->arguments.args.has_value());
+    EXPECT_FALSE(request->arguments.environment.has_value());
+    EXPECT_EQ(request->arguments.program, "/bin/prog");
+}
+
+// Shapes that a launch takes: null for absent, a setup command that is no object,
+// an empty source map, an incomplete transport.
+TEST(RequestLaunchTest, LaunchKeysOfTheirShapesAreNotNamed)
+{
+    const json arguments = {{"program", nullptr}, {"args", json::array()}, {"setupCommands", {7}},
+        {"sourceFileMap", json::object()}, {"pipeTransport", {{"host", "h"}, {"password", nullptr}}},
+        {"__configurationTarget", true}, {"environment", {"A=1", "B"}}};
+    auto request = ConvertTo<LaunchRequest>(Message("launch", arguments));
+    ASSERT_NE(request, nullptr);
+    EXPECT_TRUE(request->arguments.wrongShapes.empty()) << testing::PrintToString(request->arguments.wrongShapes);
 }
 
 }  // namespace

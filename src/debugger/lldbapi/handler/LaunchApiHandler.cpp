@@ -23,6 +23,16 @@ std::vector<const char*> ToArgv(const std::vector<std::string>& texts)
     return argv;
 }
 
+// The texts of the keys of the wrong shape, in one line.
+std::string WrongShapesText(const std::vector<std::string>& wrong)
+{
+    std::string text;
+    for (const std::string& key : wrong) {
+        text += (text.empty() ? "" : "; ") + key;
+    }
+    return text;
+}
+
 std::string PathOf(const lldb::SBFileSpec& file, const std::string& otherwise)
 {
     char path[PATH_MAX] = {};
@@ -37,6 +47,9 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
     if (launch == nullptr) {
         LOGE("ERROR: LaunchRequest pointer conversion failed.");
         return Fail<Protocol::LaunchResponse>("ERROR: LaunchRequest pointer conversion failed.");
+    }
+    if (const std::vector<std::string>& wrong = launch->arguments.wrongShapes; !wrong.empty()) {
+        return Fail<Protocol::LaunchResponse>("Wrong launch configuration: " + WrongShapesText(wrong) + ".");
     }
     ParseParameters(*launch);
     const bool local = remoteKind != DebuggerSettings::DEBUGGER_SERVER_REMOTE;
