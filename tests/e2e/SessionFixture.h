@@ -50,11 +50,14 @@ protected:
 
     // initialize, then the hot loop launched and running through a conditional
     // breakpoint whose condition LLDB evaluates, false, at every pass.
-    void LaunchThroughACondition()
+    void LaunchThroughACondition() { StartThroughACondition("launch", {{"program", DEBUGGEE_HOTLOOP}}); }
+
+    // The same with the hot loop started by "launch" or "attach" with the arguments.
+    void StartThroughACondition(const std::string& command, const Json& arguments)
     {
         ASSERT_TRUE(Initialize().value("success", false));
-        auto launch = client.Call("launch", {{"program", DEBUGGEE_HOTLOOP}});
-        ASSERT_TRUE(launch && launch->value("success", false));
+        auto start = client.Call(command, arguments);
+        ASSERT_TRUE(start && start->value("success", false)) << (start ? start->dump() : "no response");
         auto conditional = client.Call("setFunctionBreakpoints",
             {{"breakpoints", {{{"name", "Pass"}, {"condition", "passes < 0"}}}}});
         ASSERT_TRUE(conditional && (*conditional)["body"]["breakpoints"][0].value("verified", false));

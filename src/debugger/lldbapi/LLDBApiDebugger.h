@@ -175,10 +175,13 @@ private:
     lldb::SBError Resume(RunRequests::Request request, const RunRequests::Call& resume);
 
     void CreateCPlusPlusCategory();
-    // Detaches an attached debuggee, disconnects a remote platform and destroys the LLDB
-    // debugger; the text of a failed detach, which leaves the debugger in place.
-    std::optional<std::string> EndDebugging();
-    void StopRunningLaunchedProcess(lldb::SBProcess process);
+    // Ends or detaches the debuggee (by default a launched one ends and an attached one
+    // is detached), disconnects a remote platform and destroys the LLDB debugger; the
+    // text of a failed detach or kill, which leaves the debugger in place.
+    std::optional<std::string> EndDebugging(std::optional<bool> terminateDebuggee);
+    bool PauseForEnd(lldb::SBProcess process);
+    std::optional<std::string> DetachDebuggee(lldb::SBProcess process, bool paused);
+    std::optional<std::string> TerminateDebuggee(lldb::SBProcess process);
     void ForgetDestroyedTarget();
 
     // Held while a request runs, so that the session's end never tears LLDB down under it.

@@ -1,19 +1,20 @@
-// The tear-down of LLDB: an attached debuggee is resumed and detached, a remote
-// platform is disconnected and the LLDB debugger destroyed (which ends a launched
-// debuggee). "disconnect" asks for it, and so does a client that goes away without
-// it; after "disconnect" the session hears of the exit before the response goes out.
+// The tear-down of LLDB: the debuggee is ended or detached, a remote platform is
+// disconnected and the LLDB debugger destroyed. "disconnect" asks for it, and so does
+// a client that goes away without it; after "disconnect" the session hears of the exit
+// before the response goes out.
 #include <chrono>
 #include <thread>
 
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "platform/LaunchedProcess.h"
+#include "protocol/LifecycleRequests.h"
 #include "protocol/LifecycleResponses.h"
 
 namespace Dap {
 namespace {
 
-// How long the tear-down waits for a launched program it paused to stop.
+// How long the tear-down waits for a program it paused to stop.
 constexpr std::chrono::seconds PAUSE_WAIT{3};
 constexpr std::chrono::milliseconds PAUSE_POLL{10};
 // How long it waits for the event listener to leave LLDB: its wait for events ends
@@ -35,36 +36,66 @@ bool IsAlive(lldb::SBProcess process)
 
 }  // namespace
 
-std::optional<std::string> LLDBApiDebugger::EndDebugging()
+// Unless the client says otherwise, a program the session launched ends with it and
+// one it attached to runs on. A running program is paused first and the listener
+// stopped before LLDB lets it go: a stop reported now would only disturb the end.
+std::optional<std::string> LLDBApiDebugger::EndDebugging(std::optional<bool> terminateDebuggee)
 {
+    const bool attached = settings.requestKind == DebuggerSettings::REQUEST_ATTACH;
+    const bool terminate = terminateDebuggee.value_or(!attached);
     lldb::SBProcess process = sbTarget.GetProcess();
-    if (settings.requestKind == DebuggerSettings::REQUEST_ATTACH) {
-        if (debuggeeState == DEBUGGEE_STOPPED) {
-            sbTarget.DisableAllBreakpoints();
-            lldb::SBError resumed = process.Continue();
-            if (resumed.Fail()) {
-                LOGE("failed to continue: ", TextOf(resumed));
-            }
-        }
-        lldb::SBError detached = process.Detach(false);
-        if (detached.Fail()) {
-            LOGE("failed to detach: ", TextOf(detached));
-            sbDebugger.GetSelectedPlatform().DisconnectRemote();
-            return TextOf(detached);
-        }
+    const bool paused = PauseForEnd(process);
+    if (!paused && terminate && !attached && KillLaunchedProcess()) {
+        LOGW("The launched debuggee did not stop for the end of the session: it is killed.");
+    }
+    if (eventHandler && !eventHandler->StopListenerAndWait(LISTENER_END_WAIT)) {
+        LOGW("The event listener is still in LLDB as the debugger is destroyed.");
+    }
+    std::optional<std::string> failure = terminate ? TerminateDebuggee(process) : DetachDebuggee(process, paused);
+    if (failure) {
+        sbDebugger.GetSelectedPlatform().DisconnectRemote();
+        return failure;
     }
     if (settings.remoteKind == DebuggerSettings::DEBUGGER_SERVER_REMOTE) {
         sbDebugger.GetSelectedPlatform().DisconnectRemote();
         LOGI("Disconnect from ", settings.remoteAddress);
     }
-    if (settings.requestKind != DebuggerSettings::REQUEST_ATTACH) {
-        StopRunningLaunchedProcess(process);
-    }
-    if (eventHandler && !eventHandler->StopListenerAndWait(LISTENER_END_WAIT)) {
-        LOGW("The event listener is still in LLDB as the debugger is destroyed.");
-    }
     lldb::SBDebugger::Destroy(sbDebugger);
     ForgetDestroyedTarget();
+    return std::nullopt;
+}
+
+// Our breakpoints are taken out of the stopped program, which runs on once LLDB lets
+// it go. An attached program is always detached, and LLDB's text says why it could
+// not be; a launched one only while it lives.
+std::optional<std::string> LLDBApiDebugger::DetachDebuggee(lldb::SBProcess process, bool paused)
+{
+    if (settings.requestKind != DebuggerSettings::REQUEST_ATTACH && !IsAlive(process)) {
+        return std::nullopt;
+    }
+    // A running program's breakpoints cannot be taken out without stopping it: LLDB's
+    // detach does that itself.
+    if (paused) {
+        sbTarget.DisableAllBreakpoints();
+    }
+    lldb::SBError detached = process.Detach(false);
+    if (detached.Fail()) {
+        LOGE("failed to detach: ", TextOf(detached));
+        return TextOf(detached);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> LLDBApiDebugger::TerminateDebuggee(lldb::SBProcess process)
+{
+    if (!IsAlive(process)) {
+        return std::nullopt;
+    }
+    lldb::SBError killed = process.Kill();
+    if (killed.Fail()) {
+        LOGE("failed to terminate: ", TextOf(killed));
+        return TextOf(killed);
+    }
     return std::nullopt;
 }
 
@@ -72,7 +103,12 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
 {
     auto response = std::make_unique<Protocol::DisconnectResponse>();
     const int seq = static_cast<int>(request->seq);
-    if (std::optional<std::string> failure = EndDebugging()) {
+    const auto* typed = dynamic_cast<const Protocol::DisconnectRequest*>(request.get());
+    std::optional<bool> terminateDebuggee;
+    if (typed != nullptr && typed->arguments) {
+        terminateDebuggee = typed->arguments->terminateDebuggee;
+    }
+    if (std::optional<std::string> failure = EndDebugging(terminateDebuggee)) {
         messageHandler->OnDebuggerExit(-1);
         return CompleteFailureResponse(response, *failure, seq);
     }
@@ -99,20 +135,19 @@ void LLDBApiDebugger::Stop()
         return;
     }
     LOGI("The session ends without disconnect: the debuggee is ended or detached.");
-    EndDebugging();
+    EndDebugging(std::nullopt);
 }
 
-// LLDB's tear-down interrupts a running program and waits for it to stop, but it
-// ignores an interrupt that comes while it holds the program to evaluate a breakpoint
-// condition, and then waited 20 s for a stop that never came (killing the program
-// instead cost 5 s more when it died in the middle of a condition). A launched program
-// is paused first, as a pause request does, which sends the interrupt again once LLDB
-// resumes by itself; the client is not told of that stop. One that does not stop in
-// time is killed.
-void LLDBApiDebugger::StopRunningLaunchedProcess(lldb::SBProcess process)
+// LLDB's own detach and kill interrupt a running program and wait for it to stop, but
+// they ignore an interrupt that comes while LLDB holds the program to evaluate a
+// breakpoint condition, and then waited 20 s for a stop that never came (and a detach
+// that gave up left the breakpoint's trap in the program). The program is paused
+// first, as a pause request does, which sends the interrupt again once LLDB resumes by
+// itself; the client is not told of that stop. False when it does not stop in time.
+bool LLDBApiDebugger::PauseForEnd(lldb::SBProcess process)
 {
-    if (debuggeeState != DEBUGGEE_RUNNING) {
-        return;
+    if (debuggeeState != DEBUGGEE_RUNNING || !IsAlive(process)) {
+        return true;
     }
     if (eventHandler) {
         eventHandler->EndStopReports();
@@ -124,12 +159,12 @@ void LLDBApiDebugger::StopRunningLaunchedProcess(lldb::SBProcess process)
     const auto deadline = std::chrono::steady_clock::now() + PAUSE_WAIT;
     while (debuggeeState == DEBUGGEE_RUNNING) {
         if (std::chrono::steady_clock::now() >= deadline) {
-            LOGW("The launched debuggee did not stop for the end of the session: it is killed.");
-            KillLaunchedProcess();
-            return;
+            LOGW("The debuggee did not stop for the end of the session.");
+            return false;
         }
         std::this_thread::sleep_for(PAUSE_POLL);
     }
+    return true;
 }
 
 // LLDB's target outlives its destroyed debugger but may not be used any more: a
