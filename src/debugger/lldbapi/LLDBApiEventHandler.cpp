@@ -2,6 +2,7 @@
 
 #include <map>
 #include <thread>
+#include <utility>
 
 #include "common/Log.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
@@ -168,10 +169,16 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
     LOGI("Process state changed event handler finished, process state changed to", NameOf(STATE_NAMES, state, "Unknown"));
 }
 
+// The client hears that the program goes on once after each stop it was told of (and
+// once after the start): LLDB also runs it on after stops it makes for itself, such as
+// a breakpoint whose condition is false, at every pass.
 void LLDBApiEventHandler::SendContinuedEvent()
 {
     debugger->debuggeeState = Debugger::DEBUGGEE_RUNNING;
     debugger->runRequests.OnRunning(debugger->sbTarget.GetProcess());
+    if (!std::exchange(stopToldSinceContinued, false)) {
+        return;
+    }
     Protocol::ContinuedEvent continued;
     continued.threadId = 0;
     continued.allThreadsContinued = true;
@@ -185,6 +192,7 @@ void LLDBApiEventHandler::SendContinuedEvent()
 void LLDBApiEventHandler::SendExitedEvent(const lldb::SBEvent& event)
 {
     StopListener();
+    stopToldSinceContinued = true;
     debugger->debuggeeState = Debugger::DEBUGGEE_NOT_RUNNING;
     debugger->runRequests.Answered(debugger->runRequests.Current());
     Protocol::ExitedEvent exited;

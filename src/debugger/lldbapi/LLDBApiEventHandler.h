@@ -102,6 +102,9 @@ private:
     std::condition_variable threadsEnded;
     int liveThreads = 0;  // listener threads not yet ended, under threadsMutex
     int32_t lastThreadIndexId = -1;  // listener thread only
+    // Whether the client was told of a stop, or of the start, since its last "continued";
+    // listener thread only.
+    bool stopToldSinceContinued = true;
     std::string errorMessage;
     std::shared_ptr<LLDBApiDebugger> debugger;
     // The start of a multi-byte character that the last read of each stream cut off;

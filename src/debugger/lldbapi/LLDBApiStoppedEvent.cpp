@@ -168,6 +168,7 @@ void LLDBApiEventHandler::SendStoppedEvent(Protocol::StoppedEvent& stopped)
         manager->CreateRecordNode(stopped.body);
     }
     debugger->SendEvent(stopped);
+    stopToldSinceContinued = true;
 }
 
 void LLDBApiEventHandler::SelectStoppedThread()
