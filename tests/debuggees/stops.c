@@ -21,7 +21,7 @@ static pthread_barrier_t release;
 
 void Visit(void)
 {
-    visits++;
+    visits++;  // STOP visit
 }
 
 static void Loop(void)

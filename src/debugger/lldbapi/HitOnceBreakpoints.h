@@ -11,7 +11,8 @@
 // then cannot tell the client which breakpoint stopped nor of what kind it is. So
 // they are ordinary LLDB breakpoints that carry a name of the adapter's, and the
 // listener deletes them once it has described their stop; LLDB's removal event
-// then tells the client that they are gone.
+// then tells the client that they are gone. LLDB tells which of the breakpoints at
+// the stopped address stopped through a callback of the marked ones.
 namespace Dap::HitOnceBreakpoints {
 
 // Marks the breakpoint when the request asks for a single stop.
@@ -20,7 +21,7 @@ void Apply(lldb::SBBreakpoint& breakpoint, const std::optional<bool>& hitOnce);
 // Whether the breakpoint was made to stop only once.
 bool StopsOnce(lldb::SBBreakpoint breakpoint);
 
-// Deletes the marked breakpoints among those a reported stop names.
+// Deletes the marked breakpoints among those a reported stop names that LLDB stopped for.
 void RemoveHit(lldb::SBTarget target, const std::vector<int64_t>& hitBreakpointIds);
 
 }  // namespace Dap::HitOnceBreakpoints

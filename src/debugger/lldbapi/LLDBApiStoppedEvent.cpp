@@ -1,4 +1,5 @@
 // What the client is told when the debuggee stops: which thread it is shown and why.
+#include <algorithm>
 #include <vector>
 
 #include "common/Log.h"
@@ -40,6 +41,24 @@ StoppedReason ReasonOfUnnamedBreakpoint(RunRequests::Request request)
         default:
             return StoppedReason::BREAKPOINT;
     }
+}
+
+// The client's breakpoints (LLDB's own have ids below 1) that a stop names, in LLDB's
+// order, each once. A watchpoint stop names its watchpoint; a breakpoint stop names a
+// breakpoint and its location for every location at the stopped address.
+std::vector<int64_t> UserBreakpointIds(lldb::SBThread& thread)
+{
+    const bool watchpoint = thread.GetStopReason() == lldb::eStopReasonWatchpoint;
+    const size_t count = watchpoint ? std::min<size_t>(thread.GetStopReasonDataCount(), 1)
+                                    : thread.GetStopReasonDataCount();
+    std::vector<int64_t> ids;
+    for (size_t index = 0; index < count; index += 2) {
+        const auto id = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(static_cast<uint32_t>(index)));
+        if (id > 0 && std::find(ids.begin(), ids.end(), id) == ids.end()) {
+            ids.push_back(id);
+        }
+    }
+    return ids;
 }
 
 StoppedReason ReasonOfBreakpointKind(BreakpointType kind)
@@ -130,15 +149,16 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
             return true;
         case lldb::eStopReasonBreakpoint:
         case lldb::eStopReasonWatchpoint: {
-            auto id = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(0));
+            std::vector<int64_t> ids = UserBreakpointIds(thread);
             // LLDB stopped for the pause and left the breakpoint's condition unasked.
-            if (id <= 0 || (paused && lldb::SBProcess::GetInterruptedFromEvent(event))) {
+            if (ids.empty() || (paused && lldb::SBProcess::GetInterruptedFromEvent(event))) {
                 body.reason = ReasonOfUnnamedBreakpoint(request);
                 return true;
             }
-            body.reason = thread.GetStopReason() == lldb::eStopReasonWatchpoint ? StoppedReason::DATA_BREAKPOINT
-                                                                                : GetBreakpointStopReason(id);
-            body.hitBreakpointIds = std::vector<int64_t>{id};
+            body.reason = thread.GetStopReason() == lldb::eStopReasonWatchpoint
+                ? StoppedReason::DATA_BREAKPOINT
+                : GetBreakpointStopReason(static_cast<int32_t>(ids.front()));
+            body.hitBreakpointIds = std::move(ids);
             return true;
         }
         case lldb::eStopReasonSignal:
