@@ -105,8 +105,9 @@ bool LLDBApiEventHandler::InitSBListener(lldb::SBListener& listener)
         return false;
     }
     listener.StartListeningForEvents(wake, WAKE_EVENT);
-    return listener.StartListeningForEventClass(debugger->sbDebugger, lldb::SBTarget::GetBroadcasterClassName(),
-               ALL_TARGET_EVENTS) != 0;
+    return ListenForErrorReports(listener) &&
+        listener.StartListeningForEventClass(debugger->sbDebugger, lldb::SBTarget::GetBroadcasterClassName(),
+            ALL_TARGET_EVENTS) != 0;
 }
 
 void LLDBApiEventHandler::ListenEvent(uint64_t run)
@@ -136,6 +137,8 @@ void LLDBApiEventHandler::ListenEvent(uint64_t run)
             HandleWatchpointEvent(event);
         } else if (lldb::SBTarget::EventIsTargetEvent(event) && !lldb::SBThread::EventIsThreadEvent(event)) {
             HandleTargetEvent(event);
+        } else if (IsErrorReport(event)) {
+            LogErrorReport(event);
         }
     }
 }

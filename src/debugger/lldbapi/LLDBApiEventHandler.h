@@ -69,6 +69,11 @@ private:
     void SendProcessOutput(const lldb::SBProcess& process, Protocol::OutputCategory category);
     void SendLastProcessOutput(const lldb::SBProcess& process);
     void SendOutputEvent(Protocol::OutputCategory category, std::string text);
+    // LLDB's own error reports: those of a stop go to the client before it, the others to the log.
+    bool ListenForErrorReports(lldb::SBListener& listener);
+    static bool IsErrorReport(const lldb::SBEvent& event);
+    void SendErrorReportsOfStop();
+    static void LogErrorReport(const lldb::SBEvent& event);
     void SendContinuedEvent();
     void SendExitedEvent(const lldb::SBEvent& event);
     void SendTerminatedEvent(bool restart);

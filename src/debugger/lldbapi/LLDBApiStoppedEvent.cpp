@@ -183,6 +183,7 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
 // event must find the stop's record node.
 void LLDBApiEventHandler::SendStoppedEvent(Protocol::StoppedEvent& stopped)
 {
+    SendErrorReportsOfStop();
     std::shared_ptr<TimeTravelDebugManager> manager = debugger->timeTravelManager;
     if (manager) {
         manager->CreateRecordNode(stopped.body);
