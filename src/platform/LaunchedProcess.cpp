@@ -9,7 +9,7 @@
 namespace Dap {
 namespace {
 
-constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // A plain lock-free int, so that a signal handler may read it.
 std::atomic<int> g_launchedProcess{-1};

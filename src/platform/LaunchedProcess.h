@@ -17,7 +17,7 @@ bool HoldLaunchedProcess(pid_t pid);
 // Kills the program held; true when it still ran. Async-signal-safe.
 bool KillLaunchedProcess();
 
-// SIGTERM, SIGHUP and SIGINT kill the program held before they end the adapter.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT kill the program held before they end the adapter.
 void KillLaunchedProcessOnTermination();
 
 }  // namespace Dap

@@ -153,6 +153,8 @@ const AdapterSignalCase SIGNAL_CASES[] = {
     {"TerminatedWhileBusy", SIGTERM, {"", false, false, true}},
     {"HungUpWhileRunning", SIGHUP, {"", false, false, false}},
     {"InterruptedWhileBusy", SIGINT, {"", false, false, true}},
+    {"QuitWhileRunning", SIGQUIT, {"", false, false, false}},
+    {"QuitWhileBusy", SIGQUIT, {"", false, false, true}},
 };
 
 class AdapterSignalTest : public ClientGoneFixture, public testing::WithParamInterface<AdapterSignalCase> {};
