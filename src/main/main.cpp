@@ -16,6 +16,7 @@
 #include "core/SocketServer.h"
 #include "debugger/DebuggerFactory.h"
 #include "platform/LaunchedProcess.h"
+#include "platform/SharedStandardError.h"
 
 namespace {
 
@@ -85,6 +86,9 @@ int main(int argc, char* argv[])
     if (!Dap::DapParamParser::GetInstance().ParseDebugOption(args, option)) {
         LOGI("Ferrand parameters parse failed, return directly.");
         return EXIT_REJECTED;
+    }
+    if (option.channelType == Dap::DebugOption::CHANNEL_STD) {
+        Dap::SilenceStandardErrorSharedWithOutput();
     }
     PrepareProcess(option);
     if (option.channelType == Dap::DebugOption::CHANNEL_STD) {

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <numeric>
 #include <optional>
@@ -37,6 +38,10 @@ struct AdapterOptions {
     std::vector<std::string> args;
     // Standard error on the pipe of standard output, as a client that starts the adapter with 2>&1.
     bool errorOnOutput = false;
+    // NAME=value entries added to the adapter's environment.
+    std::vector<std::string> environment;
+    // A file that standard error is written to instead of the test's own, when not empty.
+    std::string errorFile;
 };
 
 // One ferrand child with a pipe into its standard input and one out of its standard output.
@@ -62,6 +67,12 @@ public:
             dup2(out[1], 1);
             if (options.errorOnOutput) {
                 dup2(out[1], 2);
+            }
+            if (!options.errorFile.empty()) {
+                dup2(open(options.errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+            }
+            for (const std::string& entry : options.environment) {
+                putenv(const_cast<char*>(entry.c_str()));
             }
             // LLDB's embedded Python and the adapter's process-wide services are never
             // freed; a sanitizer build must not turn that into a failing exit code.
@@ -391,7 +402,7 @@ protected:
 TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtARotation)
 {
     TempDir logs;
-    AdapterProcess adapter(logs.Path(), {{"--logsize=1"}, true});
+    AdapterProcess adapter(logs.Path(), {{"--logsize=1"}, true, {}, ""});
     adapter.Write(Frame(initialize));
     ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
     std::string first = FirstLogIn(logs.Path());
@@ -412,16 +423,41 @@ TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtTheStart)
 {
     TempDir dir;
     std::ofstream(dir.File("a-file")) << "not a directory\n";
-    AdapterProcess adapter(dir.File("a-file"), {{}, true});
+    AdapterProcess adapter(dir.File("a-file"), {{}, true, {}, ""});
     adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 1, 2);
 }
 
+// With PYTHONVERBOSE set, LLDB's embedded Python says every import on standard error,
+// from the moment the debugger is created, before any request.
+TEST_F(MergedStandardErrorTest, WhatPythonSaysWhileTheDebuggerIsCreated)
+{
+    TempDir logs;
+    AdapterProcess adapter(logs.Path(), {{}, true, {"PYTHONVERBOSE=1"}, ""});
+    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.CloseInput();
+    ExpectRequestsAnswered(adapter, 1, 2);
+}
+
+// A standard error of its own still shows what was written there.
+TEST_F(MergedStandardErrorTest, ASeparateStandardErrorStillShowsWhatPythonSays)
+{
+    TempDir logs;
+    TempDir errors;
+    AdapterProcess adapter(logs.Path(), {{}, false, {"PYTHONVERBOSE=1"}, errors.File("stderr")});
+    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.CloseInput();
+    ExpectRequestsAnswered(adapter, 1, 2);
+    std::ifstream written(errors.File("stderr"));
+    const std::string text((std::istreambuf_iterator<char>(written)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("import "), std::string::npos) << text;
+}
+
 TEST_F(MergedStandardErrorTest, WhatLLDBsScriptsWriteToStandardError)
 {
     TempDir logs;
-    AdapterProcess adapter(logs.Path(), {{}, true});
+    AdapterProcess adapter(logs.Path(), {{}, true, {}, ""});
     adapter.Write(Frame(initialize) +
         Frame(Request(2, "debugInConsole",
             {{"debugCommand", "script import sys; sys.stderr.write(\"written\"); sys.stderr.flush()"}})) +
@@ -449,7 +485,7 @@ TEST_F(MergedStandardErrorTest, TheCrashReportThatCannotBeWritten)
         std::ofstream(report) << "planted\n";
         ASSERT_EQ(chown(report.c_str(), 65534, 65534), 0);
     }
-    AdapterProcess adapter(logs.Path(), {{}, true});
+    AdapterProcess adapter(logs.Path(), {{}, true, {}, ""});
     adapter.Write(Frame(initialize));
     ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
     ASSERT_EQ(kill(adapter.Pid(), SIGSEGV), 0);
