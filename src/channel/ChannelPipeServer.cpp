@@ -67,16 +67,16 @@ int ChannelPipeServer::InitStream(uv_loop_t* loop)
     return uv_pipe_init(loop, &listener.pipe, 0);
 }
 
-bool ChannelPipeServer::Bind()
+int ChannelPipeServer::Bind()
 {
     if (FitsSocketPath(name)) {
         RemoveStaleSocket(name);
     }
-    if (!FitsSocketPath(name) || uv_pipe_bind(&listener.pipe, name.c_str()) != 0) {
+    const int status = FitsSocketPath(name) ? uv_pipe_bind(&listener.pipe, name.c_str()) : UV_ENAMETOOLONG;
+    if (status != 0) {
         NotifyError(-1, "Channel Server - pipe server: Bind error.");
-        return false;
     }
-    return true;
+    return status;
 }
 
 uv_connection_cb ChannelPipeServer::ConnectionCallback()

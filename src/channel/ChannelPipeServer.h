@@ -18,7 +18,7 @@ protected:
     int InitStream(uv_loop_t* loop) override;
     // Refuses a name too long for a socket path and replaces a socket file that no
     // server listens on any more; a live server's name stays taken.
-    bool Bind() override;
+    int Bind() override;
     uv_connection_cb ConnectionCallback() override;
 
 private:

@@ -36,18 +36,20 @@ int ChannelSocketServer::InitStream(uv_loop_t* loop)
     return uv_tcp_init(loop, &listener.tcp);
 }
 
-bool ChannelSocketServer::Bind()
+int ChannelSocketServer::Bind()
 {
     sockaddr_in local{};
-    if (uv_ip4_addr(address.c_str(), port, &local) != 0) {
+    int status = uv_ip4_addr(address.c_str(), port, &local);
+    if (status != 0) {
         NotifyError(-1, "Channel Server - socket server: Get ip address error.");
-        return false;
+        return status;
     }
-    if (uv_tcp_bind(&listener.tcp, reinterpret_cast<const sockaddr*>(&local), 0) != 0) {
+    // libuv reports an address in use when the server listens, not here.
+    status = uv_tcp_bind(&listener.tcp, reinterpret_cast<const sockaddr*>(&local), 0);
+    if (status != 0) {
         NotifyError(-1, "Channel Server - socket server: Bind error.");
-        return false;
     }
-    return true;
+    return status;
 }
 
 uv_connection_cb ChannelSocketServer::ConnectionCallback()

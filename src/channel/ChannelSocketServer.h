@@ -17,7 +17,7 @@ public:
 
 protected:
     int InitStream(uv_loop_t* loop) override;
-    bool Bind() override;
+    int Bind() override;
     uv_connection_cb ConnectionCallback() override;
 
 private:

@@ -6,14 +6,14 @@ namespace Dap {
 
 StreamChannelServer::StreamChannelServer(int type, const Texts& texts) : ChannelServer(type), texts(texts) {}
 
-bool StreamChannelServer::InitServerHandle()
+int StreamChannelServer::InitServerHandle()
 {
     uv_loop_t* loop = LoopManager::GetInstance().GetLoop(loopId);
-    if (loop == nullptr || InitStream(loop) != 0) {
-        return false;
+    const int status = loop == nullptr ? UV_EINVAL : InitStream(loop);
+    if (status == 0) {
+        listener.handle.data = static_cast<ChannelServer*>(this);
     }
-    listener.handle.data = static_cast<ChannelServer*>(this);
-    return true;
+    return status;
 }
 
 void StreamChannelServer::CloseServerHandle()
@@ -26,19 +26,16 @@ bool StreamChannelServer::Start()
     if (isRunning) {
         return true;
     }
+    int status = InitServerHandle();
+    if (status != 0) {
+        NotifyError(-1, texts.initFailed);
+    } else if ((status = Bind()) == 0 && (status = uv_listen(&listener.stream, BACKLOG, ConnectionCallback())) != 0) {
+        NotifyError(-1, texts.listenFailed);
+    }
+    startFailure = status;
     // A failed start closes what it opened, so that the loop can be closed and the
     // server started again.
-    if (!InitServerHandle()) {
-        NotifyError(-1, texts.initFailed);
-        CloseServerHandle();
-        return false;
-    }
-    if (!Bind()) {
-        CloseServerHandle();
-        return false;
-    }
-    if (uv_listen(&listener.stream, BACKLOG, ConnectionCallback()) != 0) {
-        NotifyError(-1, texts.listenFailed);
+    if (status != 0) {
         CloseServerHandle();
         return false;
     }

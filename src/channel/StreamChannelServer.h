@@ -2,6 +2,7 @@
 
 #include <uv.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,9 @@ public:
     };
 
     bool Start() override;
+    // libuv's status for the step that failed the last Start (set up, bind or listen);
+    // 0 when it did not fail.
+    int StartFailure() const { return startFailure; }
     bool Stop() override;
     bool AddChannel(std::shared_ptr<Channel> channel) override;
     int WriteData(const int& channelId, const std::string& data) override;
@@ -33,11 +37,13 @@ protected:
 
     // Initialises the listening handle of the kind on the loop; libuv's status.
     virtual int InitStream(uv_loop_t* loop) = 0;
-    // Binds the listening handle to the server's address; false after reporting the cause.
-    virtual bool Bind() = 0;
+    // Binds the listening handle to the server's address; libuv's status, a failure
+    // reported before it is returned.
+    virtual int Bind() = 0;
     virtual uv_connection_cb ConnectionCallback() = 0;
 
-    bool InitServerHandle();
+    // libuv's status.
+    int InitServerHandle();
     void CloseServerHandle();
 
     union ListenHandle {
@@ -52,6 +58,7 @@ private:
     static constexpr int BACKLOG = 128;
 
     Texts texts;
+    std::atomic<int> startFailure{0};
 };
 
 }  // namespace Dap

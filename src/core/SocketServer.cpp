@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "channel/ChannelSocketServer.h"
 #include "common/Log.h"
 #include "debugger/DebuggerFactory.h"
 
@@ -29,6 +28,10 @@ bool SocketServer::Start()
     }
     if (!serverThread->Start()) {
         LOGE("SocketServer start failed!");
+        const int status = channelServer->StartFailure();
+        startFailure = "Cannot listen on " + debugOption.host + ":" + std::to_string(debugOption.port) + ": " +
+            (status != 0 ? uv_strerror(status) : "the server did not start in time") + ".";
+        LOGE(startFailure);
         return false;
     }
     isRunning = true;

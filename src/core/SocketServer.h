@@ -12,6 +12,7 @@
 #include "channel/ChannelServerHandler.h"
 #include "channel/ChannelServerThread.h"
 #include "channel/ChannelSocket.h"
+#include "channel/ChannelSocketServer.h"
 #include "common/DebugOption.h"
 #include "core/DebugSession.h"
 #include "core/SessionHandler.h"
@@ -31,6 +32,8 @@ public:
     void Init();
     // Listens; false, logged, when the address cannot be listened on.
     bool Start();
+    // Why the last Start failed: the address and the system's reason.
+    const std::string& StartFailure() const { return startFailure; }
     // Closes every connection, which stops its session, and the listening socket.
     bool Stop();
     bool IsRunning();
@@ -63,11 +66,12 @@ private:
 
     std::atomic<bool> isRunning{false};
     DebugOption debugOption;
-    std::shared_ptr<ChannelServer> channelServer;
+    std::shared_ptr<ChannelSocketServer> channelServer;
     std::shared_ptr<ChannelServerThread> serverThread;
     std::mutex sessionsMutex;
     std::vector<Served> sessions;
     const std::chrono::milliseconds leaveWait{3000};
+    std::string startFailure;
 };
 
 }  // namespace Dap

@@ -1,5 +1,6 @@
 #include <chrono>
 #include <csignal>
+#include <iostream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -57,12 +58,14 @@ int RunConsoleMode(const Dap::DebugOption& option)
 
 // A TCP server on the option's host and port that serves one client: the run ends once
 // a session has been served and none is left. A port that cannot be listened on ends
-// the run at once with -1; the server has logged why.
+// the run at once with -1, after a line on standard error that says why, as a rejected
+// command line does.
 int RunSocketMode(const Dap::DebugOption& option)
 {
     auto server = std::make_shared<Dap::SocketServer>(option);
     server->Init();
     if (!server->Start()) {
+        std::cerr << "ERROR: " << server->StartFailure() << std::endl;
         return EXIT_REJECTED;
     }
     while (server->IsRunning()) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "support/FreePort.h"
+#include "support/ProcessRunner.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -358,5 +359,57 @@ TEST(SocketModeTest, PortInUseIsAnErrorAndExitsWithMinusOne)
     EXPECT_NE(log.find("SocketServer start failed!"), std::string::npos);
     close(holder);
 }
+
+// A port that cannot be listened on is said on standard error with the system's reason.
+struct ListenFailureCase {
+    const char* name;
+    bool taken;  // another socket listens on the port; otherwise a port below 1024, as a user without privileges
+    const char* reason;
+};
+
+std::ostream& operator<<(std::ostream& out, const ListenFailureCase& c)
+{
+    return out << c.name;
+}
+
+class ListenFailureTest : public testing::TestWithParam<ListenFailureCase> {};
+
+TEST_P(ListenFailureTest, SaysTheAddressAndTheReasonOnStandardError)
+{
+    const ListenFailureCase& c = GetParam();
+    int holder = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = c.taken ? 0 : htons(1);
+    socklen_t length = sizeof(address);
+    if (c.taken) {
+        ASSERT_EQ(bind(holder, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        ASSERT_EQ(listen(holder, 1), 0);
+        ASSERT_EQ(getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    } else if (int start = 0; std::ifstream("/proc/sys/net/ipv4/ip_unprivileged_port_start") >> start && start <= 1) {
+        GTEST_SKIP() << "no port needs privileges here: ip_unprivileged_port_start is " << start;
+    }
+    const std::string port = std::to_string(ntohs(address.sin_port));
+
+    TempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::all);
+    std::vector<std::string> args{"--debuggertype=lldbapi", "--port=" + port, "--logpath=" + dir.Path()};
+    std::string program = FERRAND_BIN;
+    // As root the adapter runs as nobody, who needs privileges for a low port.
+    if (!c.taken && geteuid() == 0) {
+        args.insert(args.begin(), {"--reuid=65534", "--regid=65534", "--clear-groups", program});
+        program = "/usr/bin/setpriv";
+    }
+    auto result = Dap::Test::RunProcess(program, args, dir.Path());
+    EXPECT_EQ(result.exitCode, REJECTED);
+    EXPECT_EQ(result.errors, "ERROR: Cannot listen on 127.0.0.1:" + port + ": " + c.reason + ".\n");
+    close(holder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListenFailureTest,
+    testing::Values(ListenFailureCase{"PortTaken", true, "address already in use"},
+        ListenFailureCase{"PortNeedingPrivileges", false, "permission denied"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
