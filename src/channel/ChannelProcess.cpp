@@ -8,6 +8,7 @@
 #include "channel/ChannelCallbacks.h"
 #include "channel/LoopManager.h"
 #include "channel/StreamCallbacks.h"
+#include "platform/AlternateSignalStack.h"
 
 namespace Dap {
 namespace {
@@ -204,7 +205,7 @@ void ChannelProcess::OnChildExit()
 
 void ChannelProcess::ReapWhenEnded(int pid)
 {
-    std::thread([pid] {
+    StartThread([pid] {
         while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
         }
     }).detach();

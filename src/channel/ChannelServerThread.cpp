@@ -6,6 +6,7 @@
 #include "channel/IdGenerator.h"
 #include "channel/LoopManager.h"
 #include "common/Log.h"
+#include "platform/AlternateSignalStack.h"
 
 namespace Dap {
 
@@ -88,7 +89,7 @@ bool ChannelServerThread::Start()
     threadAlive = true;
     startDone = false;
     stopRequested = false;
-    thread = std::make_unique<std::thread>(OnLoopThread, shared_from_this());
+    thread = std::make_unique<std::thread>(StartThread(OnLoopThread, shared_from_this()));
     loopThreadId = thread->get_id();
     thread->detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startWaitMs);

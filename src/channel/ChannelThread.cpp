@@ -5,6 +5,7 @@
 #include "channel/IdGenerator.h"
 #include "channel/LoopManager.h"
 #include "common/Log.h"
+#include "platform/AlternateSignalStack.h"
 
 namespace Dap {
 
@@ -67,7 +68,7 @@ bool ChannelThread::Start()
     }
     std::unique_lock<std::mutex> lock(mutex);
     startState = StartState::PENDING;
-    thread = std::make_unique<std::thread>(OnLoopThread, shared_from_this());
+    thread = std::make_unique<std::thread>(StartThread(OnLoopThread, shared_from_this()));
     thread->detach();
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(startWaitMs);
     condition.wait_until(lock, deadline, [this] { return startState != StartState::PENDING; });

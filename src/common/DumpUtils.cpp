@@ -9,6 +9,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/TimeUtil.h"
+#include "platform/AlternateSignalStack.h"
 #include "platform/DebuggerPresence.h"
 #include "platform/LaunchedProcess.h"
 #include "platform/OwnFile.h"
@@ -99,11 +100,9 @@ void DumpUtils::InstallCrashHandler()
     void* warmUp[1];
     backtrace(warmUp, 1);
 
-    static std::array<char, 64 * 1024> alternateStack;
-    stack_t stack {};
-    stack.ss_sp = alternateStack.data();
-    stack.ss_size = alternateStack.size();
-    sigaltstack(&stack, nullptr);
+    // The main thread's; every other thread makes its own as it starts. Kept for the
+    // process's life, as the handler is.
+    [[maybe_unused]] static const AlternateSignalStack* mainThreadStack = new AlternateSignalStack;
 
     struct sigaction action {};
     action.sa_sigaction = OnFatalSignal;

@@ -11,6 +11,9 @@ namespace Dap {
 // created 0600 without following links, and nothing is written while a debugger is
 // attached. A file of another user at the report's name is left untouched, and standard
 // error says so. The signal is then raised again so the process ends as it would have.
+// The handler runs on an alternate signal stack, the main thread's made here and every
+// other thread's as it starts (StartThread), so that a thread that overflowed its stack
+// is reported too.
 class DumpUtils {
 public:
     static DumpUtils& GetInstance();

@@ -5,6 +5,7 @@
 
 #include "common/Log.h"
 #include "common/LogMask.h"
+#include "platform/AlternateSignalStack.h"
 #include "protocol/EventManager.h"
 #include "protocol/MessageText.h"
 #include "protocol/RequestManager.h"
@@ -85,7 +86,7 @@ bool DebugSession::Start()
         std::lock_guard<std::mutex> lock(exitMutex);
         messageThreadEnded = false;
     }
-    messageThread = std::make_unique<std::thread>(OnMessageBuffer, shared_from_this());
+    messageThread = std::make_unique<std::thread>(StartThread(OnMessageBuffer, shared_from_this()));
     messageThread->detach();
     LOGI("Session start, sessionId = ", sessionId);
     return true;
@@ -241,7 +242,7 @@ bool DebugSession::OnChannelInputEnd(const int& channelId)
     LOGI("DebugSession channel ", channelId, " input ended");
     inputEnded = true;
     wakeCondition.notify_all();
-    std::thread(CloseWhenStuck, shared_from_this()).detach();
+    StartThread(CloseWhenStuck, shared_from_this()).detach();
     return true;
 }
 

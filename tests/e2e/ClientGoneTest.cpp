@@ -181,5 +181,78 @@ TEST_P(AdapterSignalTest, TheLaunchedProgramEndsWithTheAdapter)
 INSTANTIATE_TEST_SUITE_P(Signals, AdapterSignalTest, testing::ValuesIn(SIGNAL_CASES),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Python recursion deep enough to overflow any thread's stack in C: repr of a list nested
+// a million deep, with Python's own recursion limit out of the way.
+const std::string OVERFLOWING_SCRIPT = "script import sys, functools; sys.setrecursionlimit(10**9); "
+    "repr(functools.reduce(lambda inner, _: [inner], range(10**6), []))";
+
+// LLDB parses the 200,000 operators for many seconds before its stack runs out, longer
+// in the sanitizer build under load.
+constexpr auto CRASH_EXIT_WAIT = std::chrono::seconds(120);
+
+struct ThreadCrashCase {
+    const char* name;
+    std::string setUp;  // a console command run once the program runs, or empty
+    bool stopped;  // at a breakpoint before the crash is provoked
+    const char* command;  // the request that overflows a thread's stack
+    DapClient::Json arguments;
+};
+
+std::ostream& operator<<(std::ostream& out, const ThreadCrashCase& c)
+{
+    return out << c.name;
+}
+
+const ThreadCrashCase THREAD_CRASH_CASES[] = {
+    // LLDB's expression parser recurses once per operator.
+    {"ExpressionParserOnTheMessageThread", "", true, "evaluate",
+        {{"expression", std::string(200000, '-') + "counter"}, {"context", "repl"}}},
+    {"ScriptOnTheMessageThread", "", false, "debugInConsole", {{"debugCommand", OVERFLOWING_SCRIPT}}},
+    // LLDB runs stop hooks as the listener takes the stop from its queue: here at the
+    // breakpoint that the running program reaches next.
+    {"StopHookOnTheListenerThread", "target stop-hook add -o \"" + OVERFLOWING_SCRIPT + "\"", false,
+        "setFunctionBreakpoints", {{"breakpoints", {{{"name", "Tick"}}}}}},
+};
+
+class ThreadCrashTest : public ClientGoneFixture, public testing::WithParamInterface<ThreadCrashCase> {
+protected:
+    // The thread id that the crash report names, or -1.
+    pid_t ReportedThread()
+    {
+        const std::string text = LogText();
+        const std::string field = "\nthread: ";
+        const size_t at = text.find(field);
+        return at == std::string::npos ? -1 : static_cast<pid_t>(std::atoi(text.c_str() + at + field.size()));
+    }
+};
+
+// A thread that overflows its stack still has a stack for the crash handler: the report
+// is written and the launched program ends with the adapter.
+TEST_P(ThreadCrashTest, TheReportIsWrittenAndTheLaunchedProgramEnds)
+{
+    const ThreadCrashCase& c = GetParam();
+    StartAdapter();
+    ASSERT_TRUE(Initialize().value("success", false));
+    const pid_t pid = RunDebuggee({"", false, c.stopped, false});
+    ASSERT_GT(pid, 0);
+    if (!c.setUp.empty()) {
+        auto setUp = client.Call("debugInConsole", {{"debugCommand", c.setUp}});
+        ASSERT_TRUE(setUp && setUp->value("success", false));
+    }
+    const pid_t adapter = client.Pid();
+    client.Request(c.command, c.arguments);
+
+    // Its input stays open: an adapter that outlived it would give up on the request.
+    EXPECT_TRUE(WaitProcessEnd(adapter, CRASH_EXIT_WAIT));
+    EXPECT_EQ(client.WaitExit(), 128 + SIGSEGV);
+    EXPECT_TRUE(WaitProcessEnd(pid));
+    const pid_t thread = ReportedThread();
+    EXPECT_GT(thread, 0) << "no crash report";
+    EXPECT_NE(thread, adapter) << "the crash was on the main thread";
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, ThreadCrashTest, testing::ValuesIn(THREAD_CRASH_CASES),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace Dap::Test

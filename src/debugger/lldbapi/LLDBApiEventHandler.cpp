@@ -6,6 +6,7 @@
 
 #include "common/Log.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "platform/AlternateSignalStack.h"
 
 namespace Dap {
 namespace {
@@ -56,7 +57,7 @@ bool LLDBApiEventHandler::StartListener()
         const uint64_t run = ++runs;
         std::lock_guard<std::mutex> threads(threadsMutex);
         ++liveThreads;
-        std::thread([this, run] {
+        StartThread([this, run] {
             ListenEvent(run);
             std::lock_guard<std::mutex> ended(threadsMutex);
             --liveThreads;

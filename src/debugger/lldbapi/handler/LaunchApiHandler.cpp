@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/CommonUtils.h"
+#include "platform/AlternateSignalStack.h"
 #include "platform/LaunchPaths.h"
 #include "protocol/Events.h"
 #include "protocol/LifecycleResponses.h"
@@ -84,7 +85,7 @@ LLDBApiDebugger::ResponsePtr LaunchApiHandler::HandleRequest(RequestPtr taken)
     }
     SendRunInTerminalRequest();
     auto deferred = std::make_unique<Debugger::DeferredAnswer>(*debugger);
-    std::thread([self = shared_from_this(), deferred = std::move(deferred)]() mutable {
+    StartThread([self = shared_from_this(), deferred = std::move(deferred)]() mutable {
         self->WaitRunInTerminalResponse();
         deferred.reset();  // before the handler, whose debugger it refers to
     }).detach();
