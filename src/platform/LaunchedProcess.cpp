@@ -5,6 +5,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <string>
 
 namespace Dap {
 namespace {
@@ -15,6 +19,10 @@ constexpr int TERMINATION_SIGNALS[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 std::atomic<int> g_launchedProcess{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
 
+// The listener and the message thread both follow what LLDB debugs.
+std::mutex g_holdMutex;
+pid_t g_heldPid = 0;  // under g_holdMutex
+
 void OnTerminationSignal(int signal)
 {
     KillLaunchedProcess();
@@ -23,23 +31,78 @@ void OnTerminationSignal(int signal)
     raise(signal);
 }
 
-}  // namespace
-
-bool HoldLaunchedProcess(pid_t pid)
+// Called through syscall: Debian's glibc 2.36 declares its wrappers without C linkage for C++.
+int OpenProcess(pid_t pid)
 {
-    // Called through syscall: Debian's glibc 2.36 declares its wrappers without C linkage for C++.
-    const int process = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+}
+
+bool SendSignal(int process, int signal)
+{
+    return process >= 0 && syscall(SYS_pidfd_send_signal, process, signal, nullptr, 0) == 0;
+}
+
+// A field of the process's status ("PPid", "TracerPid"); 0 when it cannot be read.
+pid_t StatusField(pid_t pid, const std::string& name)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const std::string prefix = name + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(prefix, 0) == 0) {
+            return static_cast<pid_t>(std::atoi(line.c_str() + prefix.size()));
+        }
+    }
+    return 0;
+}
+
+// A debugger that starts a program forks it and traces it from its start; one that
+// attaches traces a process that someone else started; one that lets go traces it no more.
+bool StartedByOurDebugger(pid_t pid)
+{
+    const pid_t tracer = StatusField(pid, "TracerPid");
+    return tracer > 0 && tracer == StatusField(pid, "PPid") && StatusField(tracer, "PPid") == getpid();
+}
+
+// Under g_holdMutex.
+void Replace(int process, pid_t pid)
+{
     const int previous = g_launchedProcess.exchange(process);
     if (previous >= 0) {
         close(previous);
     }
-    return process >= 0;
+    g_heldPid = pid;
+}
+
+}  // namespace
+
+bool HoldLaunchedProcess(pid_t pid)
+{
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    if (pid == g_heldPid && SendSignal(g_launchedProcess.load(), 0)) {
+        return true;
+    }
+    const int process = OpenProcess(pid);
+    // Still alive once its status was read: the status was that very process's.
+    if (process >= 0 && StartedByOurDebugger(pid) && SendSignal(process, 0)) {
+        Replace(process, pid);
+        return true;
+    }
+    if (process >= 0) {
+        close(process);
+    }
+    Replace(-1, 0);
+    return false;
+}
+
+void ReleaseLaunchedProcess()
+{
+    std::lock_guard<std::mutex> lock(g_holdMutex);
+    Replace(-1, 0);
 }
 
 bool KillLaunchedProcess()
 {
-    const int process = g_launchedProcess.load();
-    return process >= 0 && syscall(SYS_pidfd_send_signal, process, SIGKILL, nullptr, 0) == 0;
+    return SendSignal(g_launchedProcess.load(), SIGKILL);
 }
 
 void KillLaunchedProcessOnTermination()

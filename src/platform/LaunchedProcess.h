@@ -4,15 +4,21 @@
 
 namespace Dap {
 
-// The program the adapter launched on this machine, held so that it never outlives the
-// adapter: it is killed where LLDB cannot end it (a request that keeps LLDB busy when the
-// session ends, a crash, a signal that ends the adapter). It is held as a process file
-// descriptor, which names that very process: a pid the system has given to another
-// process since is never signalled.
+// The program that the adapter's debugger launched on this machine and debugs now, held
+// so that it never outlives the adapter: it is killed where LLDB cannot end it (a request
+// that keeps LLDB busy when the session ends, a crash, a signal that ends the adapter).
+// It is held as a process file descriptor, which names that very process: a pid the
+// system has given to another process since is never signalled. A process the debugger
+// attached to, or one it has let go, is never held.
 
-// Holds pid as the launched program, in place of the one held before; false when the
-// process cannot be held (it has ended already).
+// Holds pid in place of the one held before when it is a program that the adapter's
+// debugger started: the child of the process that traces it, itself a child of the
+// adapter (LLDB's server). Anything else (a process it attached to or let go, one that
+// has ended) is not held, and nothing is held then. True when pid is held.
 bool HoldLaunchedProcess(pid_t pid);
+
+// Lets go of the program held, which is then left as it is.
+void ReleaseLaunchedProcess();
 
 // Kills the program held; true when it still ran. Async-signal-safe.
 bool KillLaunchedProcess();

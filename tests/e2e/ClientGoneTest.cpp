@@ -2,7 +2,8 @@
 // launched is ended and one it attached to is detached and left running, whether the
 // program was running or stopped at a breakpoint, and also when a request is still
 // running that keeps LLDB busy. A launched program does not outlive a crash of the
-// adapter either.
+// adapter or a signal that ends it, on whatever thread the crash comes, while one it
+// attached to or let go runs on.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -179,6 +180,100 @@ TEST_P(AdapterSignalTest, TheLaunchedProgramEndsWithTheAdapter)
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AdapterSignalTest, testing::ValuesIn(SIGNAL_CASES),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program held, to end it with the adapter, is the one LLDB debugs now when LLDB
+// started it: also one that a console command starts anew, and never one that LLDB
+// attached to or let go.
+// The program that runs last: the first one, one that a console command starts, or one
+// that the test starts beside the adapter.
+enum class Last { FIRST, SECOND, BESIDE };
+
+struct HoldCase {
+    const char* name;
+    bool attach;  // the session attaches to the first program
+    // Console commands, in which {second} stands for the ticks file of a program they
+    // start and {pid} for the pid of the one the test started.
+    std::vector<std::string> commands;
+    Last last;
+    bool disconnect;  // "disconnect" after the commands
+    int signal;  // what then ends the adapter
+    bool held;  // the program that runs last ends with the adapter
+};
+
+std::ostream& operator<<(std::ostream& out, const HoldCase& c)
+{
+    return out << c.name;
+}
+
+const std::vector<std::string> LAUNCH_AGAIN = {"process kill", "process launch -- {second}"};
+
+const HoldCase HOLD_CASES[] = {
+    {"LaunchedAgainAfterAKill", false, LAUNCH_AGAIN, Last::SECOND, false, SIGTERM, true},
+    {"RunAfterAKill", false, {"process kill", "run {second}"}, Last::SECOND, false, SIGTERM, true},
+    {"LaunchedAgainThenACrash", false, LAUNCH_AGAIN, Last::SECOND, false, SIGSEGV, true},
+    {"LaunchedInAnAttachSession", true, LAUNCH_AGAIN, Last::SECOND, false, SIGTERM, true},
+    {"AttachedAfterAKill", false, {"process kill", "process attach -p {pid}", "process continue"}, Last::BESIDE,
+        false, SIGTERM, false},
+    {"LetGo", false, {"process detach"}, Last::FIRST, false, SIGTERM, false},
+    {"LetGoThenDisconnected", false, {"process detach"}, Last::FIRST, true, SIGTERM, false},
+};
+
+class LaunchedProgramHoldTest : public ClientGoneFixture, public testing::WithParamInterface<HoldCase> {
+protected:
+    ~LaunchedProgramHoldTest() override
+    {
+        // A program let go runs on beyond the test otherwise.
+        for (pid_t pid : {ProcessNaming(ticks), ProcessNaming(second), ProcessNaming(beside)}) {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+            }
+        }
+    }
+
+    static std::string Substituted(std::string command, const std::string& key, const std::string& value)
+    {
+        const size_t at = command.find(key);
+        return at == std::string::npos ? command : command.replace(at, key.size(), value);
+    }
+
+    std::string second = dir.File("second");
+    std::string beside = dir.File("beside");
+    std::optional<BackgroundProcess> besideAdapter;
+};
+
+TEST_P(LaunchedProgramHoldTest, OnlyTheProgramLLDBStartedAndDebugsEndsWithTheAdapter)
+{
+    const HoldCase& c = GetParam();
+    StartAdapter();
+    ASSERT_TRUE(Initialize().value("success", false));
+    ASSERT_GT(RunDebuggee({"", c.attach, false, false}), 0);
+    besideAdapter.emplace(DEBUGGEE_SPINNER, std::vector<std::string>{beside}, dir.Path());
+    for (std::string command : c.commands) {
+        command = Substituted(Substituted(command, "{second}", second), "{pid}", std::to_string(besideAdapter->Pid()));
+        auto ran = client.Call("debugInConsole", {{"debugCommand", command}});
+        ASSERT_TRUE(ran && ran->value("success", false)) << command;
+    }
+    if (c.disconnect) {
+        auto disconnect = client.Call("disconnect", DapClient::Json::object());
+        ASSERT_TRUE(disconnect && disconnect->value("success", false));
+    }
+    const std::string& last = c.last == Last::FIRST ? ticks : c.last == Last::SECOND ? second : beside;
+    ASSERT_TRUE(KeepsGrowing(last));
+    const pid_t pid = ProcessNaming(last);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(kill(client.Pid(), c.signal), 0);
+
+    EXPECT_EQ(client.WaitExit(), 128 + c.signal);
+    if (c.held) {
+        EXPECT_TRUE(WaitProcessEnd(pid));
+    } else {
+        EXPECT_TRUE(BecomesUntraced(pid));
+        EXPECT_TRUE(KeepsGrowing(last));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, LaunchedProgramHoldTest, testing::ValuesIn(HOLD_CASES),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Python recursion deep enough to overflow any thread's stack in C: repr of a list nested

@@ -1,6 +1,7 @@
 // How a client request finds its operation, and what happens to its answer.
 #include "common/DapParamParser.h"
 #include "debugger/TimeTravelDebugManager.h"
+#include "debugger/lldbapi/DebuggeeHold.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/handler/AttachApiHandler.h"
 #include "debugger/lldbapi/handler/InitializeApiHandler.h"
@@ -94,6 +95,9 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
         return 0;
     }
     ResponsePtr response = OnDapRequestInNormal(std::move(request), command, requestSeq);
+    // Before the answer: a client that ends the adapter once a console command that
+    // started or let go of a program is answered finds that program held or let go.
+    HoldDebuggee(sbTarget);
     if (response) {
         SendResponse(*response);
     }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/Log.h"
+#include "debugger/lldbapi/DebuggeeHold.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "platform/AlternateSignalStack.h"
 
@@ -161,6 +162,7 @@ void LLDBApiEventHandler::HandleProcessEvent(const lldb::SBEvent& event)
 void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& event)
 {
     LOGI("Process state changed!");
+    HoldDebuggee(debugger->sbTarget, event);
     lldb::StateType state = lldb::SBProcess::GetStateFromEvent(event);
     if (state == lldb::eStateStopped) {
         HandleStoppedEvent(event);

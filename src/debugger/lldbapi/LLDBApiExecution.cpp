@@ -1,13 +1,11 @@
 // Continue, pause, configurationDone, the three steps and threads. LLDB runs
 // asynchronously: these calls return at once and the listener reports the
 // resulting runs and stops as events.
-#include <cstring>
 
 #include "common/CommonUtils.h"
 #include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
-#include "platform/LaunchedProcess.h"
 #include "protocol/ExecutionRequests.h"
 #include "protocol/ExecutionResponses.h"
 #include "protocol/InspectionRequests.h"
@@ -16,14 +14,6 @@
 
 namespace Dap {
 namespace {
-
-// Whether the target's processes run on this machine, where their pids are this machine's.
-bool RunsOnThisMachine(lldb::SBTarget& target)
-{
-    const char* platform = target.GetPlatform().GetName();
-    const char* host = lldb::SBPlatform::GetHostPlatform().GetName();
-    return platform != nullptr && host != nullptr && std::strcmp(platform, host) == 0;
-}
 
 std::optional<std::string> ErrorText(const lldb::SBError& error)
 {
@@ -146,10 +136,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr reque
             }
             lldb::SBLaunchInfo launchInfo = sbTarget.GetLaunchInfo();
             lldb::SBError error;
-            lldb::SBProcess process = sbTarget.Launch(launchInfo, error);
-            if (error.Success() && RunsOnThisMachine(sbTarget)) {
-                HoldLaunchedProcess(static_cast<pid_t>(process.GetProcessID()));
-            }
+            sbTarget.Launch(launchInfo, error);
             startFailed = error.Fail();
             return error;
         });
