@@ -196,7 +196,7 @@ struct HoldCase {
     // start and {pid} for the pid of the one the test started.
     std::vector<std::string> commands;
     Last last;
-    bool disconnect;  // "disconnect" after the commands
+    DapClient::Json disconnect;  // the arguments of a "disconnect" after the commands, or null for none
     int signal;  // what then ends the adapter
     bool held;  // the program that runs last ends with the adapter
 };
@@ -207,16 +207,20 @@ std::ostream& operator<<(std::ostream& out, const HoldCase& c)
 }
 
 const std::vector<std::string> LAUNCH_AGAIN = {"process kill", "process launch -- {second}"};
+const DapClient::Json NO_DISCONNECT;
+const DapClient::Json DISCONNECT = DapClient::Json::object();
+const DapClient::Json DISCONNECT_KEEPING = {{"terminateDebuggee", false}};
 
 const HoldCase HOLD_CASES[] = {
-    {"LaunchedAgainAfterAKill", false, LAUNCH_AGAIN, Last::SECOND, false, SIGTERM, true},
-    {"RunAfterAKill", false, {"process kill", "run {second}"}, Last::SECOND, false, SIGTERM, true},
-    {"LaunchedAgainThenACrash", false, LAUNCH_AGAIN, Last::SECOND, false, SIGSEGV, true},
-    {"LaunchedInAnAttachSession", true, LAUNCH_AGAIN, Last::SECOND, false, SIGTERM, true},
+    {"LaunchedAgainAfterAKill", false, LAUNCH_AGAIN, Last::SECOND, NO_DISCONNECT, SIGTERM, true},
+    {"RunAfterAKill", false, {"process kill", "run {second}"}, Last::SECOND, NO_DISCONNECT, SIGTERM, true},
+    {"LaunchedAgainThenACrash", false, LAUNCH_AGAIN, Last::SECOND, NO_DISCONNECT, SIGSEGV, true},
+    {"LaunchedInAnAttachSession", true, LAUNCH_AGAIN, Last::SECOND, NO_DISCONNECT, SIGTERM, true},
     {"AttachedAfterAKill", false, {"process kill", "process attach -p {pid}", "process continue"}, Last::BESIDE,
-        false, SIGTERM, false},
-    {"LetGo", false, {"process detach"}, Last::FIRST, false, SIGTERM, false},
-    {"LetGoThenDisconnected", false, {"process detach"}, Last::FIRST, true, SIGTERM, false},
+        NO_DISCONNECT, SIGTERM, false},
+    {"LetGo", false, {"process detach"}, Last::FIRST, NO_DISCONNECT, SIGTERM, false},
+    {"LetGoThenDisconnected", false, {"process detach"}, Last::FIRST, DISCONNECT, SIGTERM, false},
+    {"KeptByDisconnect", false, {}, Last::FIRST, DISCONNECT_KEEPING, SIGTERM, false},
 };
 
 class LaunchedProgramHoldTest : public ClientGoneFixture, public testing::WithParamInterface<HoldCase> {
@@ -254,8 +258,8 @@ TEST_P(LaunchedProgramHoldTest, OnlyTheProgramLLDBStartedAndDebugsEndsWithTheAda
         auto ran = client.Call("debugInConsole", {{"debugCommand", command}});
         ASSERT_TRUE(ran && ran->value("success", false)) << command;
     }
-    if (c.disconnect) {
-        auto disconnect = client.Call("disconnect", DapClient::Json::object());
+    if (!c.disconnect.is_null()) {
+        auto disconnect = client.Call("disconnect", c.disconnect);
         ASSERT_TRUE(disconnect && disconnect->value("success", false));
     }
     const std::string& last = c.last == Last::FIRST ? ticks : c.last == Last::SECOND ? second : beside;
