@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "debugger/lldbapi/ProcessStates.h"
 #include "platform/LaunchedProcess.h"
 
 namespace Dap {
@@ -13,14 +14,6 @@ bool RunsOnThisMachine(lldb::SBTarget& target)
     const char* platform = target.GetPlatform().GetName();
     const char* host = lldb::SBPlatform::GetHostPlatform().GetName();
     return platform != nullptr && host != nullptr && std::strcmp(platform, host) == 0;
-}
-
-// States in which LLDB holds the process; not before it runs, nor once it has exited or
-// been let go.
-bool IsDebugged(lldb::StateType state)
-{
-    return lldb::SBDebugger::StateIsRunningState(state) || state == lldb::eStateStopped ||
-        state == lldb::eStateCrashed || state == lldb::eStateSuspended;
 }
 
 void Follow(lldb::SBTarget& target, lldb::SBProcess process, lldb::StateType state)

@@ -7,6 +7,7 @@
 
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
+#include "debugger/lldbapi/ProcessStates.h"
 #include "platform/LaunchedProcess.h"
 #include "protocol/LifecycleRequests.h"
 #include "protocol/LifecycleResponses.h"
@@ -25,13 +26,6 @@ std::string TextOf(const lldb::SBError& error)
 {
     const char* text = error.GetCString();
     return text != nullptr ? text : "";
-}
-
-bool IsAlive(lldb::SBProcess process)
-{
-    const lldb::StateType state = process.GetState();
-    return process.IsValid() && (lldb::SBDebugger::StateIsRunningState(state) || state == lldb::eStateStopped ||
-        state == lldb::eStateCrashed || state == lldb::eStateSuspended);
 }
 
 }  // namespace
@@ -70,7 +64,7 @@ std::optional<std::string> LLDBApiDebugger::EndDebugging(std::optional<bool> ter
 // not be; a launched one only while it lives.
 std::optional<std::string> LLDBApiDebugger::DetachDebuggee(lldb::SBProcess process, bool paused)
 {
-    if (settings.requestKind != DebuggerSettings::REQUEST_ATTACH && !IsAlive(process)) {
+    if (settings.requestKind != DebuggerSettings::REQUEST_ATTACH && !IsDebugged(process)) {
         return std::nullopt;
     }
     // A running program's breakpoints cannot be taken out without stopping it: LLDB's
@@ -88,7 +82,7 @@ std::optional<std::string> LLDBApiDebugger::DetachDebuggee(lldb::SBProcess proce
 
 std::optional<std::string> LLDBApiDebugger::TerminateDebuggee(lldb::SBProcess process)
 {
-    if (!IsAlive(process)) {
+    if (!IsDebugged(process)) {
         return std::nullopt;
     }
     lldb::SBError killed = process.Kill();
@@ -131,7 +125,7 @@ void LLDBApiDebugger::Stop()
         }
         return;
     }
-    if (!sbDebugger.IsValid() || !IsAlive(sbTarget.GetProcess())) {
+    if (!sbDebugger.IsValid() || !IsDebugged(sbTarget.GetProcess())) {
         return;
     }
     LOGI("The session ends without disconnect: the debuggee is ended or detached.");
@@ -146,7 +140,7 @@ void LLDBApiDebugger::Stop()
 // itself; the client is not told of that stop. False when it does not stop in time.
 bool LLDBApiDebugger::PauseForEnd(lldb::SBProcess process)
 {
-    if (debuggeeState != DEBUGGEE_RUNNING || !IsAlive(process)) {
+    if (debuggeeState != DEBUGGEE_RUNNING || !IsDebugged(process)) {
         return true;
     }
     if (eventHandler) {

@@ -6,6 +6,7 @@
 #include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
+#include "debugger/lldbapi/ProcessStates.h"
 #include "protocol/ExecutionRequests.h"
 #include "protocol/ExecutionResponses.h"
 #include "protocol/InspectionRequests.h"
@@ -19,15 +20,6 @@ std::optional<std::string> ErrorText(const lldb::SBError& error)
 {
     const char* text = error.GetCString();
     return text != nullptr ? std::optional<std::string>(text) : std::nullopt;
-}
-
-// Whether LLDB runs the debuggee or holds it stopped; otherwise (not launched yet,
-// exited, detached) LLDB's own stop call refuses at once, with its own text.
-bool HoldsDebuggee(lldb::SBProcess& process)
-{
-    const lldb::StateType state = process.GetState();
-    return process.IsValid() && (lldb::SBDebugger::StateIsRunningState(state) || state == lldb::eStateStopped ||
-        state == lldb::eStateCrashed || state == lldb::eStateSuspended);
 }
 
 bool HasLineEntry(lldb::SBThread& thread)
@@ -115,7 +107,8 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Pause(RequestPtr request)
                 return lldb::SBError();
             }
             lldb::SBProcess process = sbTarget.GetProcess();
-            if (!HoldsDebuggee(process)) {
+            // Not launched yet, exited or detached: LLDB's own stop refuses at once, with its text.
+            if (!IsDebugged(process)) {
                 return process.Stop();
             }
             runRequests.Pause(process);
