@@ -1,6 +1,8 @@
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "Launcher.h"
 #include "Platform.h"
@@ -39,19 +41,34 @@ std::u16string ReadUtf16(const MappedView& view, std::size_t offset)
     return text;
 }
 
-// Writes the text and its terminator as UTF-16LE at byte offset; false (nothing
+// Stores one UTF-16LE unit at an even byte offset in a single store, after every
+// store before it: a process that dies around it leaves the old unit or the new
+// one, never half of each.
+void StoreUnit(MappedView& view, std::size_t offset, char16_t unit)
+{
+    const unsigned char bytes[2] = {static_cast<unsigned char>(unit & 0xFF), static_cast<unsigned char>(unit >> 8)};
+    std::uint16_t value = 0;
+    std::memcpy(&value, bytes, sizeof value);
+    auto* at = reinterpret_cast<std::uint16_t*>(static_cast<unsigned char*>(view.data) + offset);
+    std::atomic_ref<std::uint16_t>(*at).store(value, std::memory_order_release);
+}
+
+// Writes the text and its terminator as UTF-16LE at byte offset, its first unit
+// last, into an area whose first unit is zero: a writer that dies on the way leaves
+// the area empty, so that a reader finds nothing or the whole text. False (nothing
 // written) when it does not fit.
 bool WriteUtf16(MappedView& view, std::size_t offset, std::u16string_view text)
 {
     if (view.data == nullptr || offset > view.size || (text.size() + 1) * 2 > view.size - offset) {
         return false;
     }
+    const auto unitAt = [&](std::size_t i) { return i < text.size() ? text[i] : u'\0'; };
     auto* bytes = static_cast<unsigned char*>(view.data) + offset;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        const char16_t unit = i < text.size() ? text[i] : u'\0';
-        bytes[2 * i] = static_cast<unsigned char>(unit & 0xFF);
-        bytes[2 * i + 1] = static_cast<unsigned char>(unit >> 8);
+    for (std::size_t i = 1; i <= text.size(); ++i) {
+        bytes[2 * i] = static_cast<unsigned char>(unitAt(i) & 0xFF);
+        bytes[2 * i + 1] = static_cast<unsigned char>(unitAt(i) >> 8);
     }
+    StoreUnit(view, offset, unitAt(0));
     return true;
 }
 
@@ -99,6 +116,18 @@ std::u16string ReadRequest(const MappedView& view)
 bool WriteRequest(MappedView& view, std::u16string_view request)
 {
     return WriteUtf16(view, kRequestOffset, request);
+}
+
+void ClearRequest(MappedView& view)
+{
+    if (view.data == nullptr || view.size < kRequestOffset + 2) {
+        return;
+    }
+    StoreUnit(view, kRequestOffset, u'\0');
+    // The rest goes only once the request is gone: a process that dies meanwhile
+    // leaves no request behind, only less of its text.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    std::memset(static_cast<unsigned char*>(view.data) + kRequestOffset + 2, 0, view.size - kRequestOffset - 2);
 }
 
 std::optional<HandOverRequest> ParseRequest(std::u16string_view text)

@@ -144,14 +144,18 @@ std::optional<std::u16string> CheckedRequest(const std::string& workingDirectory
 // The request text of an instance mapping view: from offset 4 up to its terminator
 // or the end of the mapping.
 std::u16string ReadRequest(const Platform::MappedView& view);
-// Writes the request text and its terminator at offset 4; false (nothing written)
-// when it does not fit.
+// Writes the request text and its terminator at offset 4 into an empty request
+// area, its first unit last, so that a request is there only once it is whole;
+// false (nothing written) when it does not fit.
 bool WriteRequest(Platform::MappedView& view, std::u16string_view request);
+// Empties the request area: the request's first unit, then all that follows, so
+// that no text of it stays behind.
+void ClearRequest(Platform::MappedView& view);
 // Splits a request: the working directory before the first line break, the id after
 // the last, the command line between. Nothing when there is no second line break or
 // the id is not 1 to 10 decimal digits.
 std::optional<HandOverRequest> ParseRequest(std::u16string_view text);
-// The result as UTF-16 decimal text with its terminator.
+// The result as UTF-16 decimal text with its terminator, its first unit last.
 void WriteResult(Platform::MappedView& view, int result);
 // True when a result has been written into the view.
 bool HasResult(const Platform::MappedView& view);

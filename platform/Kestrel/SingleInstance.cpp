@@ -172,7 +172,8 @@ bool WithdrawRequest(const std::u16string& request)
     bool withdrawn = false;
     WithRequestArea([&](MappedView& view) {
         if (ReadRequest(view) == request) {
-            withdrawn = WriteRequest(view, u"");
+            ClearRequest(view);
+            withdrawn = true;
         }
     });
     return withdrawn;
@@ -249,7 +250,7 @@ std::optional<TakenRequest> TakeRequest()
             taken = TakenRequest{*request, Platform::OpenNamedMapping(kResultMappingPrefix + request->id)};
             Platform::TakeOwnership(taken->resultMapping);
         }
-        WriteRequest(view, u"");
+        ClearRequest(view);
     });
     return taken;
 }

@@ -1,18 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <thread>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include "Installation.h"
 #include "Launcher.h"
 #include "NamedObjects.h"
 #include "Platform.h"
+#include "Tracee.h"
 
 namespace {
 
@@ -26,6 +32,55 @@ mode_t ModeOf(const std::string& path)
     lstat(path.c_str(), &info);
     return info.st_mode & 0777;
 }
+
+// The request area of a running instance's mapping, as this process sees it.
+class RequestArea {
+public:
+    RequestArea(const std::string& run, const std::string& exe)
+    {
+        ScopedEnvironment env;
+        env.Set("XDG_RUNTIME_DIR", run);
+        mapping_ = Platform::OpenNamedMapping("LumivaleLauncherMapping." + InstanceKey(exe));
+        view_ = Platform::MapView(mapping_);
+    }
+    ~RequestArea()
+    {
+        Platform::UnmapView(view_);
+        Platform::CloseNamedObject(mapping_);
+    }
+    RequestArea(const RequestArea&) = delete;
+    RequestArea& operator=(const RequestArea&) = delete;
+
+    // The request, read under the area's lock, as the launchers read it.
+    std::optional<HandOverRequest> Request() const
+    {
+        std::optional<HandOverRequest> request;
+        if (view_.data != nullptr && Platform::LockNamedObject(mapping_)) {
+            request = ParseRequest(ReadRequest(view_));
+            Platform::UnlockNamedObject(mapping_);
+        }
+        return request;
+    }
+    // The UTF-16 unit at the index of the request text, as it is at this moment.
+    char16_t Unit(std::size_t index) const
+    {
+        if (view_.data == nullptr || kRequestOffset + 2 * index + 1 >= view_.size) {
+            return u'\0';
+        }
+        const auto* bytes = static_cast<const unsigned char*>(view_.data) + kRequestOffset + 2 * index;
+        return static_cast<char16_t>(bytes[0] | (bytes[1] << 8));
+    }
+    // Nothing of any request is left in it.
+    bool IsClear() const
+    {
+        const auto* bytes = static_cast<const unsigned char*>(view_.data);
+        return std::all_of(bytes + kRequestOffset, bytes + view_.size, [](unsigned char b) { return b == 0; });
+    }
+
+private:
+    Platform::NamedObject mapping_;
+    Platform::MappedView view_;
+};
 
 class SingleInstanceTest : public Installation {
 protected:
@@ -47,31 +102,21 @@ protected:
     }
 
     // Waits until the running instance's request area holds a request whose command
-    // line ends with the argument. The area is read under its lock, as the launchers
-    // read it, so only a request written whole counts.
+    // line ends with the argument. Only a request written whole counts.
     bool WaitForWaitingRequest(const std::string& lastArg)
     {
-        ScopedEnvironment env;
-        env.Set("XDG_RUNTIME_DIR", run_);
-        Platform::NamedObject mapping = Platform::OpenNamedMapping("LumivaleLauncherMapping." + InstanceKey(exe_));
-        Platform::MappedView view = Platform::MapView(mapping);
+        const RequestArea area(run_, exe_);
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLauncherTimeoutMs);
-        bool waits = false;
         for (;;) {
-            std::optional<HandOverRequest> request;
-            if (view.data != nullptr && Platform::LockNamedObject(mapping)) {
-                request = ParseRequest(ReadRequest(view));
-                Platform::UnlockNamedObject(mapping);
+            const std::optional<HandOverRequest> request = area.Request();
+            if (request && request->commandLine.ends_with(" " + lastArg)) {
+                return true;
             }
-            waits = request && request->commandLine.ends_with(" " + lastArg);
-            if (waits || std::chrono::steady_clock::now() >= deadline) {
-                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        Platform::UnmapView(view);
-        Platform::CloseNamedObject(mapping);
-        return waits;
     }
 };
 
@@ -163,6 +208,48 @@ TEST_F(SingleInstanceTest, CommandLineOfAStartKilledWhileItWaitedIsStillProcesse
     EXPECT_EQ(ForwardedCalls(), (std::vector<Strings>{{"dir=" + work_, "arg=--slow", thread},
                                                       {"dir=" + work_, "arg=killed", thread},
                                                       {"dir=" + work_, "arg=next", thread}}));
+    StopRunningInstance(first);
+}
+
+TEST_F(SingleInstanceTest, StartEndedWhileWritingItsCommandLineHandsNothingOver)
+{
+    Install();
+    const Child first = StartRunningInstance({"--wait-for-stop"});
+    const RequestArea area(run_, exe_);
+    const std::string thread = "thread=Kestrel external command processing thread (daemon)";
+    std::vector<Strings> expected;
+    // Killed outright, and by Ctrl-C in its terminal.
+    for (const int signal : {SIGKILL, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        // An earlier command line as long as the next one: its text lay where the
+        // next one is written.
+        const std::string earlier(400, 'e');
+        EXPECT_EQ(RunLauncher({earlier}).exitCode, 42);
+
+        const std::string cut(400, 'c');
+        const std::u16string text = BuildRequest(work_, Platform::QuoteCommandLine({exe_, cut}), 0);
+        const std::size_t middle = text.find(u'c') + cut.size() / 2;
+        const std::size_t end = text.find(u'c') + cut.size() - 1;
+        StartGate gate;
+        const Child start = StartLauncher({cut}, Environment(), "", &gate);
+        Tracee tracee;
+        ASSERT_TRUE(tracee.Seize(start.pid)) << std::strerror(errno);
+        gate.Open();
+        // It writes once it holds the area's lock; it is held in the middle of that.
+        ASSERT_TRUE(tracee.RunPastSystemCall(SYS_fcntl, F_OFD_SETLKW));
+        ASSERT_TRUE(tracee.StepUntil([&] { return area.Unit(middle) == u'c'; }, 100'000'000));
+        ASSERT_NE(area.Unit(end), u'c');
+        tracee.End(signal);
+        EXPECT_EQ(Wait(start, kLauncherTimeoutMs).signal, signal);
+
+        const ChildEnd later = RunLauncher({"later"});
+        EXPECT_EQ(later.exitCode, 42) << later.err;
+        // Taking a request clears it: no command line is left in the mapping.
+        EXPECT_TRUE(area.IsClear());
+        expected.push_back({"dir=" + work_, "arg=" + earlier, thread});
+        expected.push_back({"dir=" + work_, "arg=later", thread});
+    }
+    EXPECT_EQ(ForwardedCalls(), expected);
     StopRunningInstance(first);
 }
 
