@@ -67,9 +67,37 @@ void RemoveUnlessHeld(const std::string& path)
     close(fd);
 }
 
+constexpr std::size_t TIME_DIGITS = 14;
+
+// How many digits follow in text from position on.
+std::size_t CountDigits(const std::string& text, std::size_t position)
+{
+    std::size_t end = position;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    return end - position;
+}
+
+// Only a name that a logger of ferrand makes, prefix_<date and time>_<number>.extension:
+// without a log path the directory is the working directory, often the user's project,
+// where a file of the user's whose name merely begins and ends alike must stay.
+bool IsOwnLogName(const std::string& name, const std::string& prefix, const std::string& extension)
+{
+    const std::string head = prefix + "_";
+    const std::string tail = "." + extension;
+    if (name.size() < head.size() + tail.size() || !StartsWith(name, head) || !EndsWith(name, tail)) {
+        return false;
+    }
+    const std::string stamp = name.substr(head.size(), name.size() - head.size() - tail.size());
+    const std::size_t number = TIME_DIGITS + 1;
+    return CountDigits(stamp, 0) == TIME_DIGITS && stamp.size() > number && stamp[TIME_DIGITS] == '_' &&
+        CountDigits(stamp, number) == stamp.size() - number;
+}
+
 bool IsCandidate(const DirEntry& entry, const std::string& prefix, const std::string& extension)
 {
-    return !entry.isDirectory && StartsWith(entry.name, prefix) && EndsWith(entry.name, extension);
+    return !entry.isDirectory && IsOwnLogName(entry.name, prefix, extension);
 }
 
 // The entry's type and birth time, its modification time where the file system keeps no

@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
-// Pruning of the log directory at start-up: files older than an age limit go, and of
-// the younger ones only the newest maxCount stay. Every failure is silent.
+// Pruning of the log directory at start-up: log files older than an age limit go, and of
+// the younger ones only the newest maxCount stay. A log file is a file named as ferrand's
+// logger names its files, prefix_<14-digit date and time>_<number>.extension; every other
+// file is left alone. Every failure is silent.
 namespace Dap::CommonUtils {
 
 // Times are nanoseconds since the Unix epoch: files created within one second keep

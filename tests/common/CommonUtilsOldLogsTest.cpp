@@ -31,6 +31,22 @@ DirEntry File(const std::string& name, int64_t createSeconds, int64_t nanos = 0)
     return {name, false, createSeconds * NANOS + nanos};
 }
 
+// The name of a log file as ferrand's logger makes it: one run's file of that number.
+std::string LogName(int number)
+{
+    return "ferrand_20240101120000_" + std::to_string(number) + ".log";
+}
+
+DirEntry Log(int number, int64_t createSeconds, int64_t nanos = 0)
+{
+    return File(LogName(number), createSeconds, nanos);
+}
+
+std::string InLogs(int number)
+{
+    return "logs/" + LogName(number);
+}
+
 std::vector<std::string> Expired(const std::vector<DirEntry>& entries, float days = 3.0f,
     int maxCount = 500)
 {
@@ -76,56 +92,70 @@ std::vector<std::string> Sorted(std::vector<std::string> paths)
     return paths;
 }
 
-TEST(CommonUtilsOldLogsTest, OnlyFilesWithThePrefixAndEndingAreCandidates)
+// Only the names ferrand's logger makes are candidates: a user's file that begins with
+// "ferrand" and ends with "log" stays, however old, and so does a crash report.
+TEST(CommonUtilsOldLogsTest, OnlyNamesOfTheLoggerAreCandidates)
 {
-    const std::vector<DirEntry> entries = {
-        File("ferrand_20240101120000_1.log", LONG_AGO),
-        File("Ferrand_1.log", LONG_AGO),
-        File("ferrand.log", LONG_AGO),
-        {"ferrand_x.log", true, LONG_AGO},
-        File("ferrand_20240101120000.dmp", LONG_AGO),
-        File("ferrandlog", LONG_AGO),
-        File("other.log", LONG_AGO),
-        File("ferrand_1.log.txt", LONG_AGO),
+    const std::pair<const char*, bool> names[] = {
+        {"ferrand_20240101120000_1.log", true},
+        {"ferrand_20240101120000_12.log", true},
+        {"ferrand-notes.changelog", false},
+        {"ferrand_catalog", false},
+        {"ferrand_catalog.log", false},
+        {"ferrand.log", false},
+        {"ferrandlog", false},
+        {"Ferrand_20240101120000_1.log", false},
+        {"ferrand_2024010112000_1.log", false},
+        {"ferrand_202401011200000_1.log", false},
+        {"ferrand_2024010112000x_1.log", false},
+        {"ferrand_20240101120000.log", false},
+        {"ferrand_20240101120000_.log", false},
+        {"ferrand_20240101120000_1x.log", false},
+        {"ferrand_20240101120000_1.log.txt", false},
+        {"ferrand_20240101120000_1.changelog", false},
+        {"ferrand_20240101120000_1log", false},
+        {"ferrand_20240101120000.dmp", false},
+        {"other_20240101120000_1.log", false},
     };
-    EXPECT_EQ(Expired(entries), (std::vector<std::string> {
-        "logs/ferrand_20240101120000_1.log", "logs/ferrand.log", "logs/ferrandlog"}));
+    std::vector<DirEntry> entries = {{"ferrand_20240101120000_2.log", true, LONG_AGO}};
+    std::vector<std::string> candidates;
+    for (const auto& [name, candidate] : names) {
+        entries.push_back(File(name, LONG_AGO));
+        if (candidate) {
+            candidates.push_back(std::string("logs/") + name);
+        }
+    }
+    EXPECT_EQ(Expired(entries), candidates);
+    EXPECT_EQ(Expired(entries, 3.0f, 1), candidates) << "a file that is no candidate counts for nothing";
 }
 
 TEST(CommonUtilsOldLogsTest, AgeLimitCutsAtTheSecond)
 {
     const int64_t cutoff = NOW - THREE_DAYS;
-    const std::vector<DirEntry> entries = {
-        File("ferrand_old.log", cutoff - 1),
-        File("ferrand_at_cutoff.log", cutoff),
-        File("ferrand_new.log", NOW),
-    };
-    EXPECT_EQ(Expired(entries), (std::vector<std::string> {"logs/ferrand_old.log"}));
-    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {
-        "logs/ferrand_old.log", "logs/ferrand_at_cutoff.log"}));
+    const std::vector<DirEntry> entries = {Log(1, cutoff - 1), Log(2, cutoff), Log(3, NOW)};
+    EXPECT_EQ(Expired(entries), (std::vector<std::string> {InLogs(1)}));
+    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {InLogs(1), InLogs(2)}));
 }
 
 TEST(CommonUtilsOldLogsTest, OrderWithinOneSecondFollowsTheNanoseconds)
 {
-    const std::vector<DirEntry> entries = {
-        File("ferrand_c.log", NOW, 3), File("ferrand_a.log", NOW, 1), File("ferrand_b.log", NOW, 2)};
-    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {"logs/ferrand_a.log", "logs/ferrand_b.log"}));
+    const std::vector<DirEntry> entries = {Log(3, NOW, 3), Log(1, NOW, 1), Log(2, NOW, 2)};
+    EXPECT_EQ(Expired(entries, 3.0f, 1), (std::vector<std::string> {InLogs(1), InLogs(2)}));
     // The cutoff is exact to the nanosecond as well.
-    const std::vector<DirEntry> aged = {
-        File("ferrand_before.log", NOW - THREE_DAYS, -1), File("ferrand_at.log", NOW - THREE_DAYS)};
-    EXPECT_EQ(Expired(aged), (std::vector<std::string> {"logs/ferrand_before.log"}));
+    const std::vector<DirEntry> aged = {Log(1, NOW - THREE_DAYS, -1), Log(2, NOW - THREE_DAYS)};
+    EXPECT_EQ(Expired(aged), (std::vector<std::string> {InLogs(1)}));
 }
 
 TEST(CommonUtilsOldLogsTest, AllButTheNewestAreDeletedOldestFirst)
 {
     std::vector<DirEntry> entries;
     for (int i = 0; i < 600; ++i) {
-        entries.push_back(File("ferrand_" + std::to_string(i) + ".log", NOW - 1000 + i));
+        entries.push_back(Log(i, NOW - 1000 + i));
     }
     std::shuffle(entries.begin(), entries.end(), std::mt19937(42));
     std::vector<std::string> oldest;
     for (int i = 0; i < 100; ++i) {
-        oldest.push_back("logs/ferrand_" + std::to_string(i) + ".log");
+        oldest.push_back(InLogs(i));
     }
     EXPECT_EQ(Expired(entries), oldest);
 }
@@ -136,23 +166,22 @@ TEST(CommonUtilsOldLogsTest, FilesPastTheAgeLimitDoNotCountTowardsMaxCount)
     std::vector<std::string> old;
     for (int i = 0; i < 700; ++i) {
         const bool isOld = i % 7 == 0;
-        const std::string name = "ferrand_" + std::to_string(i) + ".log";
-        entries.push_back(File(name, isOld ? LONG_AGO + i : NOW - i));
+        entries.push_back(Log(i, isOld ? LONG_AGO + i : NOW - i));
         if (isOld) {
-            old.push_back("logs/" + name);
+            old.push_back(InLogs(i));
         }
     }
     ASSERT_EQ(old.size(), 100U);
     EXPECT_EQ(Expired(entries, 3.0f, 600), old);
     const auto withSurplus = Expired(entries, 3.0f, 599);
     ASSERT_EQ(withSurplus.size(), 101U);
-    EXPECT_EQ(withSurplus.back(), "logs/ferrand_699.log");  // the oldest younger file
+    EXPECT_EQ(withSurplus.back(), InLogs(699));  // the oldest younger file
 }
 
 TEST(CommonUtilsOldLogsTest, HugeAgeLimitsKeepEveryFile)
 {
     // A limit beyond 68 years saturates instead of wrapping into the future.
-    const std::vector<DirEntry> entries = {File("ferrand_a.log", LONG_AGO), File("ferrand_b.log", NOW)};
+    const std::vector<DirEntry> entries = {Log(1, LONG_AGO), Log(2, NOW)};
     for (float days : {1.0e9f, std::numeric_limits<float>::infinity(),
              std::numeric_limits<float>::quiet_NaN()}) {
         EXPECT_TRUE(Expired(entries, days).empty()) << days;
@@ -162,8 +191,8 @@ TEST(CommonUtilsOldLogsTest, HugeAgeLimitsKeepEveryFile)
 
 TEST(CommonUtilsOldLogsTest, DirectCallsWithoutLimitsTakeEveryYoungerFile)
 {
-    const std::vector<DirEntry> entries = {File("ferrand_b.log", NOW), File("ferrand_a.log", NOW - 5)};
-    const std::vector<std::string> both = {"logs/ferrand_a.log", "logs/ferrand_b.log"};
+    const std::vector<DirEntry> entries = {Log(2, NOW), Log(1, NOW - 5)};
+    const std::vector<std::string> both = {InLogs(1), InLogs(2)};
     EXPECT_EQ(Expired(entries, 3.0f, 0), both);
     EXPECT_EQ(Expired(entries, 3.0f, -7), both);
     EXPECT_EQ(Expired(entries, 3.0f, std::numeric_limits<int>::min()), both);
@@ -186,18 +215,20 @@ TEST(CommonUtilsOldLogsTest, GetOldestFiles)
     }
 }
 
-// A real directory: the listing, birth times and removal.
+// A real directory: the listing, birth times and removal. Logs 1 to 5 and the link 8 are
+// candidates; the user's files, the crash report and the directory are not.
 class CommonUtilsOldLogsDirTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* name : {"ferrand_1.log", "ferrand_2.log", "ferrand_3.log", "ferrand_4.log",
-                 "ferrand_5.log", "Ferrand_6.log", "ferrand_7.dmp", "notes.txt"}) {
+        for (const std::string& name : {LogName(1), LogName(2), LogName(3), LogName(4), LogName(5),
+                 std::string("Ferrand_20240101120000_6.log"), std::string("ferrand_20240101120000.dmp"),
+                 std::string("ferrand-notes.changelog"), std::string("ferrand_catalog"), std::string("notes.txt")}) {
             std::ofstream(dir_.File(name)) << name;
         }
-        mkdir(dir_.File("ferrand_dir.log").c_str(), 0700);
+        mkdir(dir_.File(LogName(7)).c_str(), 0700);
         std::ofstream(linkTarget_.File("target.log")) << "target";
-        symlink(linkTarget_.File("target.log").c_str(), dir_.File("ferrand_link.log").c_str());
+        symlink(linkTarget_.File("target.log").c_str(), dir_.File(LogName(8)).c_str());
     }
 
     std::vector<std::string> Remaining() const
@@ -211,9 +242,15 @@ protected:
 
     TempDir dir_;
     TempDir linkTarget_;
-    const std::vector<std::string> all_ = {"Ferrand_6.log", "ferrand_1.log", "ferrand_2.log",
-        "ferrand_3.log", "ferrand_4.log", "ferrand_5.log", "ferrand_7.dmp", "ferrand_dir.log",
-        "ferrand_link.log", "notes.txt"};
+    const std::vector<std::string> candidates_ = Sorted({LogName(1), LogName(2), LogName(3), LogName(4),
+        LogName(5), LogName(8)});
+    const std::vector<std::string> others_ = Sorted({"Ferrand_20240101120000_6.log", "ferrand_20240101120000.dmp",
+        "ferrand-notes.changelog", "ferrand_catalog", "notes.txt", LogName(7)});
+    const std::vector<std::string> all_ = [this] {
+        std::vector<std::string> names = candidates_;
+        names.insert(names.end(), others_.begin(), others_.end());
+        return Sorted(names);
+    }();
 };
 
 TEST_F(CommonUtilsOldLogsDirTest, ListingReportsTypesAndCreationTimes)
@@ -222,7 +259,7 @@ TEST_F(CommonUtilsOldLogsDirTest, ListingReportsTypesAndCreationTimes)
     const auto entries = ListDirectory(dir_.Path());
     ASSERT_EQ(entries.size(), all_.size());
     for (const DirEntry& entry : entries) {
-        EXPECT_EQ(entry.isDirectory, entry.name == "ferrand_dir.log") << entry.name;
+        EXPECT_EQ(entry.isDirectory, entry.name == LogName(7)) << entry.name;
         EXPECT_LE(std::abs(entry.createTime / NANOS - now), 600) << entry.name;
     }
     EXPECT_TRUE(ListDirectory(dir_.File("missing")).empty());
@@ -235,8 +272,7 @@ TEST_F(CommonUtilsOldLogsDirTest, EveryCandidateExpiresFourDaysLater)
     const auto expired = GetExpiredLogFiles(dir_.Path(), "ferrand", "log", 3.0f, 500,
         ListDirectory(dir_.Path()), later);
     std::vector<std::string> expected;
-    for (const char* name : {"ferrand_1.log", "ferrand_2.log", "ferrand_3.log", "ferrand_4.log",
-             "ferrand_5.log", "ferrand_link.log"}) {
+    for (const std::string& name : candidates_) {
         expected.push_back(dir_.File(name));
     }
     EXPECT_EQ(Sorted(expired), expected);
@@ -248,13 +284,11 @@ TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsKeepsTheNewestCandidatesOnly)
     std::vector<std::string> candidates;
     std::vector<std::string> others;
     for (const std::string& name : Remaining()) {
-        const bool candidate = name == "ferrand_link.log" ||
-            (name.size() == 13 && name.rfind("ferrand_", 0) == 0 && name.substr(9) == ".log");
+        const bool candidate = std::find(candidates_.begin(), candidates_.end(), name) != candidates_.end();
         (candidate ? candidates : others).push_back(name);
     }
     EXPECT_EQ(candidates.size(), 2U);
-    EXPECT_EQ(others, (std::vector<std::string> {
-        "Ferrand_6.log", "ferrand_7.dmp", "ferrand_dir.log", "notes.txt"}));
+    EXPECT_EQ(others, others_);
     EXPECT_TRUE(FileExists(linkTarget_.File("target.log"))) << "a link goes, never its target";
 }
 
@@ -263,7 +297,7 @@ TEST_F(CommonUtilsOldLogsDirTest, DeleteOldLogsKeepsTheNewestCandidatesOnly)
 TEST(CommonUtilsOldLogsOrderTest, FilesOfOneSecondGoOldestFirst)
 {
     TempDir dir;
-    const std::vector<std::string> names = {"ferrand_a.log", "ferrand_b.log", "ferrand_c.log", "ferrand_d.log"};
+    const std::vector<std::string> names = {LogName(1), LogName(2), LogName(3), LogName(4)};
     int64_t last = 0;
     for (const std::string& name : names) {
         last = CreateAfter(dir.File(name), last);
@@ -275,10 +309,10 @@ TEST(CommonUtilsOldLogsOrderTest, FilesOfOneSecondGoOldestFirst)
         EXPECT_LT(entries[i - 1].createTime, entries[i].createTime) << entries[i].name;
     }
     DeleteOldLogs(dir.Path(), "ferrand", "log", 3.0f, 2);
-    EXPECT_FALSE(FileExists(dir.File("ferrand_a.log")));
-    EXPECT_FALSE(FileExists(dir.File("ferrand_b.log")));
-    EXPECT_TRUE(FileExists(dir.File("ferrand_c.log")));
-    EXPECT_TRUE(FileExists(dir.File("ferrand_d.log")));
+    EXPECT_FALSE(FileExists(dir.File(names[0])));
+    EXPECT_FALSE(FileExists(dir.File(names[1])));
+    EXPECT_TRUE(FileExists(dir.File(names[2])));
+    EXPECT_TRUE(FileExists(dir.File(names[3])));
 }
 
 // The file a logger writes is live, however old it looks; the clean-up passes it by and
@@ -286,16 +320,17 @@ TEST(CommonUtilsOldLogsOrderTest, FilesOfOneSecondGoOldestFirst)
 TEST(CommonUtilsOldLogsOrderTest, FileOfALiveLoggerIsNeverDeleted)
 {
     TempDir dir;
-    Dap::Logger live(dir.File("ferrand_live.log"), Dap::Logger::DEFAULT_LIMIT, Dap::LogLevel::INFO);
+    Dap::Logger live(dir.File("ferrand_20240101120000.log"), Dap::Logger::DEFAULT_LIMIT, Dap::LogLevel::INFO);
+    ASSERT_EQ(live.CurrentFileName(), dir.File(LogName(1)));
     int64_t last = CreationNanos(live.CurrentFileName());
-    for (const char* name : {"ferrand_x.log", "ferrand_y.log", "ferrand_z.log"}) {
-        last = CreateAfter(dir.File(name), last);
+    for (int number : {2, 3, 4}) {
+        last = CreateAfter(dir.File(LogName(number)), last);
     }
     DeleteOldLogs(dir.Path(), "ferrand", "log", 3.0f, 1);
     EXPECT_TRUE(FileExists(live.CurrentFileName()));
-    EXPECT_FALSE(FileExists(dir.File("ferrand_x.log")));
-    EXPECT_FALSE(FileExists(dir.File("ferrand_y.log")));
-    EXPECT_TRUE(FileExists(dir.File("ferrand_z.log")));
+    EXPECT_FALSE(FileExists(dir.File(LogName(2))));
+    EXPECT_FALSE(FileExists(dir.File(LogName(3))));
+    EXPECT_TRUE(FileExists(dir.File(LogName(4))));
     live.Write("after the clean-up\n");
     std::ifstream in(live.CurrentFileName());
     std::string line;

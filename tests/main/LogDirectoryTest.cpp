@@ -51,6 +51,9 @@ std::vector<std::string> RunLogsIn(const std::string& dir)
     return FilesIn(dir, "ferrand_[0-9]{14}_1\\.log");
 }
 
+// The names of the logs of an earlier run, but for the number and ".log".
+const std::string OLD_RUN_LOG = "ferrand_20200101000000_";
+
 // The lines of text that contain part.
 std::vector<std::string> LinesWith(const std::string& text, const std::string& part)
 {
@@ -100,8 +103,8 @@ TEST(LogDirectoryTest, SecondRunKeepsTheLiveLogOfTheFirst)
     const std::vector<std::string> firstLog = RunLogsIn(logs.Path());
     ASSERT_EQ(firstLog.size(), 1U);
     // 500 younger logs make the first run's log the oldest of the surplus.
-    for (int i = 0; i < 500; ++i) {
-        std::ofstream(logs.File("ferrand_younger_" + std::to_string(i) + ".log")) << "younger\n";
+    for (int i = 2; i < 502; ++i) {
+        std::ofstream(logs.File(OLD_RUN_LOG + std::to_string(i) + ".log")) << "younger\n";
     }
     // The second run's log takes the next second's name, not the first run's.
     struct stat firstInfo {};
@@ -115,9 +118,36 @@ TEST(LogDirectoryTest, SecondRunKeepsTheLiveLogOfTheFirst)
     EXPECT_EQ(second.exitCode, 0);
     ASSERT_TRUE(std::filesystem::exists(firstLog[0])) << "the clean-up deleted a live log";
     EXPECT_EQ(RunLogsIn(logs.Path()).size(), 2U);
-    EXPECT_EQ(FilesIn(logs.Path(), "ferrand_younger_[0-9]+\\.log").size(), 499U) << "the surplus was not cleaned";
+    EXPECT_EQ(FilesIn(logs.Path(), OLD_RUN_LOG + "[0-9]+\\.log").size(), 499U) << "the surplus was not cleaned";
     ASSERT_TRUE(first.Call("threads"));
     EXPECT_EQ(LinesWith(ReadFile(firstLog[0]), "request = threads").size(), 1U);
+}
+
+// Without a log path the logs go to the working directory, often the user's project: the
+// clean-up there deletes only logs, never a file of the user's whose name merely begins
+// with "ferrand" and ends with "log", however old it is.
+TEST(LogDirectoryTest, CleanUpInTheWorkingDirectoryLeavesTheUsersFiles)
+{
+    TempDir project;
+    const std::vector<std::string> users = {"ferrand-notes.changelog", "ferrand_catalog", "ferrand.log",
+        "ferrand_20200101000000.dmp"};
+    for (const std::string& name : users) {
+        std::ofstream(project.File(name)) << "the user's\n";
+    }
+    // The user's files are older than every log, so they would be the first to go.
+    usleep(50000);
+    for (int i = 1; i <= 500; ++i) {
+        std::ofstream(project.File(OLD_RUN_LOG + std::to_string(i) + ".log")) << "old run\n";
+    }
+    auto run = RunProcess(FERRAND_BIN, {"--debuggertype=lldbapi"}, project.Path(), Stdio::CLOSED_PIPES);
+    EXPECT_EQ(run.exitCode, 0);
+    for (const std::string& name : users) {
+        EXPECT_EQ(ReadFile(project.File(name)), "the user's\n") << name;
+    }
+    // One log of the earlier run went, the oldest (which one of those made in one tick of
+    // the clock is open), for the run's own log.
+    EXPECT_EQ(FilesIn(project.Path(), OLD_RUN_LOG + "[0-9]+\\.log").size(), 499U) << "the surplus was not cleaned";
+    EXPECT_EQ(FilesIn(project.Path(), "ferrand_[0-9]{14}_[0-9]+\\.log").size(), 500U);
 }
 
 TEST(LogDirectoryTest, LogOfAnotherUserAtTheNameIsNeverWrittenInto)
