@@ -48,8 +48,14 @@ int ChannelSocketServer::Bind()
     status = uv_tcp_bind(&listener.tcp, reinterpret_cast<const sockaddr*>(&local), 0);
     if (status != 0) {
         NotifyError(-1, "Channel Server - socket server: Bind error.");
+        return status;
     }
-    return status;
+    sockaddr_in bound{};
+    int length = sizeof(bound);
+    if (uv_tcp_getsockname(&listener.tcp, reinterpret_cast<sockaddr*>(&bound), &length) == 0) {
+        boundPort = ntohs(bound.sin_port);
+    }
+    return 0;
 }
 
 uv_connection_cb ChannelSocketServer::ConnectionCallback()

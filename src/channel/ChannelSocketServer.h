@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,8 @@ public:
     ChannelSocketServer(const std::string& address, const int& port);
 
     std::shared_ptr<Channel> CreateAcceptedChannel() override;
+    // The port the server is bound to, the system's choice for port 0; 0 before it is bound.
+    int BoundPort() const { return boundPort; }
 
 protected:
     int InitStream(uv_loop_t* loop) override;
@@ -23,6 +26,7 @@ protected:
 private:
     std::string address;
     int port;
+    std::atomic<int> boundPort{0};
 };
 
 std::shared_ptr<ChannelSocketServer> CreateChannelSocketServer(const std::string& address, const int& port);

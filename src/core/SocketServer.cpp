@@ -38,6 +38,11 @@ bool SocketServer::Start()
     return true;
 }
 
+std::string SocketServer::ListeningAddress() const
+{
+    return debugOption.host + ":" + std::to_string(channelServer->BoundPort());
+}
+
 bool SocketServer::Stop()
 {
     if (!serverThread->IsRunning()) {

@@ -32,6 +32,9 @@ public:
     void Init();
     // Listens; false, logged, when the address cannot be listened on.
     bool Start();
+    // Where the server listens once it has started: the host and the bound port, which for
+    // port 0 is the one the system chose.
+    std::string ListeningAddress() const;
     // Why the last Start failed: the address and the system's reason.
     const std::string& StartFailure() const { return startFailure; }
     // Closes every connection, which stops its session, and the listening socket.

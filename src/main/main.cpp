@@ -57,9 +57,10 @@ int RunConsoleMode(const Dap::DebugOption& option)
 }
 
 // A TCP server on the option's host and port that serves one client: the run ends once
-// a session has been served and none is left. A port that cannot be listened on ends
-// the run at once with -1, after a line on standard error that says why, as a rejected
-// command line does.
+// a session has been served and none is left. Once it listens, a line on standard error
+// says where, so that a user (and a client given port 0) knows where to connect. A port
+// that cannot be listened on ends the run at once with -1, after a line on standard error
+// that says why, as a rejected command line does.
 int RunSocketMode(const Dap::DebugOption& option)
 {
     auto server = std::make_shared<Dap::SocketServer>(option);
@@ -68,6 +69,7 @@ int RunSocketMode(const Dap::DebugOption& option)
         std::cerr << "ERROR: " << server->StartFailure() << std::endl;
         return EXIT_REJECTED;
     }
+    std::cerr << "ferrand: listening on " << server->ListeningAddress() << std::endl;
     while (server->IsRunning()) {
         if (option.multiSession == 0 && Dap::SocketServer::sessionAccepted && !server->HasSessions()) {
             break;

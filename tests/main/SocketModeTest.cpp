@@ -16,6 +16,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -35,9 +36,12 @@ constexpr auto WAIT = 30s;
 constexpr int REJECTED = 255;  // -1 as the shell sees it
 
 
-// The adapter in socket mode, logging into its own directory.
+// The adapter in socket mode, logging into its own directory, where its standard error
+// goes to the file ERRORS.
 class Adapter {
 public:
+    static constexpr const char* ERRORS = "errors.txt";
+
     Adapter(const TempDir& dir, int port)
     {
         std::vector<std::string> args{FERRAND_BIN, "--debuggertype=lldbapi", "--port=" + std::to_string(port),
@@ -56,12 +60,13 @@ public:
             argv.push_back(arg.data());
         }
         argv.push_back(nullptr);
+        const std::string errors = dir.File(ERRORS);
         pid = fork();
         if (pid == 0) {
             int null = open("/dev/null", O_RDWR);
             dup2(null, 0);
             dup2(null, 1);
-            dup2(null, 2);
+            dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
             execve(FERRAND_BIN, argv.data(), env.data());
             _exit(127);
         }
@@ -215,6 +220,29 @@ std::string LogText(const std::string& dir)
     return text.str();
 }
 
+// The port of the adapter's line that says where it listens, once it has written the line
+// whole; nothing when no such line came.
+std::optional<int> SaidListeningPort(const TempDir& dir)
+{
+    const std::regex said("ferrand: listening on 127\\.0\\.0\\.1:([0-9]+)\n");
+    auto deadline = std::chrono::steady_clock::now() + WAIT;
+    do {
+        std::ostringstream text;
+        text << std::ifstream(dir.File(Adapter::ERRORS)).rdbuf();
+        std::smatch match;
+        const std::string errors = text.str();
+        if (std::regex_match(errors, match, said)) {
+            return std::stoi(match[1]);
+        }
+        if (!errors.empty() && errors.back() == '\n') {
+            ADD_FAILURE() << "standard error: " << errors;
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(20ms);
+    } while (std::chrono::steady_clock::now() < deadline);
+    return std::nullopt;
+}
+
 const Json INITIALIZE = {{"clientID", "test"}, {"adapterID", "ferrand"}, {"linesStartAt1", true},
     {"columnsStartAt1", true}, {"pathFormat", "path"}};
 
@@ -268,6 +296,37 @@ TEST(SocketModeTest, ServesOneClientRefusesASecondAndEndsAfterDisconnect)
                        "channelServerId: 0, channelId: 1"),
         std::string::npos);
 }
+
+// Once it listens the adapter says where on standard error, with the port the system
+// chose when it was given port 0, and a client then reaches it there.
+class ListeningLineTest : public testing::TestWithParam<bool> {};
+
+TEST_P(ListeningLineTest, SaysWhereItListensAndServesThere)
+{
+    const bool systemChooses = GetParam();
+    TempDir dir;
+    const int port = systemChooses ? 0 : FreePort();
+    Adapter adapter(dir, port);
+    const std::optional<int> said = SaidListeningPort(dir);
+    ASSERT_TRUE(said);
+    if (systemChooses) {
+        EXPECT_GT(*said, 0);
+    } else {
+        EXPECT_EQ(*said, port);
+    }
+    EXPECT_TRUE(ListensOnLoopbackOnly(*said));
+    SocketClient client(*said);
+    ASSERT_TRUE(client.Connected());
+    client.Request(1, "initialize", INITIALIZE);
+    auto initialized = client.Response(1);
+    ASSERT_TRUE(initialized);
+    EXPECT_EQ((*initialized)["success"], true);
+    client.Close();
+    EXPECT_EQ(adapter.WaitExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ListeningLineTest, testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "PortZero" : "PortGiven"); });
 
 TEST(SocketModeTest, EndsWhenTheClientGoesAway)
 {
