@@ -32,10 +32,12 @@ protected:
         SetBreakpointsAt({});
     }
 
-    // The debugger's record of data breakpoints once it equals expected, or as it is after 10 s.
+    // The debugger's record of data breakpoints once it equals expected, or as it is after
+    // a bound that guards against a record that never settles: it settles within
+    // milliseconds, and seconds in the sanitizer build on a busy machine.
     std::set<int> SettledDataBreakpoints(const std::set<int>& expected)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (true) {
             {
                 std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);

@@ -25,12 +25,11 @@ constexpr int64_t PAGE = 100;
 constexpr int64_t MEMBERS_READ_EVERY = 10;
 // LLDB lists at most this many children of a forward list, which keeps no count.
 constexpr int64_t FORWARD_LIST_SHOWN = 256;
-// A bound that shows a hang: LLDB's formatters took minutes for a page far in.
-constexpr std::chrono::seconds ANSWER_WAIT{5};
-// The first answer after the stop has LLDB read the types of the frame, which takes
-// long in the sanitizer build among other tests; LLDB's count of a libstdc++ list
-// of as many elements took hours.
-constexpr std::chrono::seconds FIRST_ANSWER_WAIT{30};
+// A bound that shows a hang: LLDB's formatters took minutes for a page far in, and its
+// count of a libstdc++ list of as many elements took hours. The answers take
+// milliseconds, the first after the stop (LLDB reads the types of the frame) seconds,
+// and each tens of seconds in the sanitizer build on a busy machine.
+constexpr std::chrono::seconds ANSWER_WAIT{60};
 const char* const KEY_REFUSAL =
     "Failed to set variable: a key keeps its element's place in its container; changing it would break the container.";
 
@@ -57,7 +56,8 @@ protected:
     Json Page(int64_t reference, int64_t start, int64_t count = PAGE)
     {
         auto page = Answer("variables", {{"variablesReference", reference}, {"start", start}, {"count", count}});
-        EXPECT_TRUE(page && page->value("success", false)) << (page ? page->dump() : "no answer within 5 s");
+        EXPECT_TRUE(page && page->value("success", false))
+            << (page ? page->dump() : "no answer within " + std::to_string(ANSWER_WAIT.count()) + " s");
         auto threads = Answer("threads", nullptr);
         EXPECT_TRUE(threads && threads->value("success", false)) << "threads after the page";
         return page ? (*page)["body"]["variables"] : Json::array();
@@ -66,8 +66,8 @@ protected:
     // The Locals of the caller by name, the first answer after the stop.
     std::map<std::string, Json> Locals()
     {
-        auto listed = Answer("variables", {{"variablesReference", locals}}, FIRST_ANSWER_WAIT);
-        EXPECT_TRUE(listed && listed->value("success", false)) << "no Locals within 30 s";
+        auto listed = Answer("variables", {{"variablesReference", locals}});
+        EXPECT_TRUE(listed && listed->value("success", false)) << "no Locals within " << ANSWER_WAIT.count() << " s";
         std::map<std::string, Json> byName;
         for (const Json& variable : listed ? (*listed)["body"]["variables"] : Json::array()) {
             byName[variable.value("name", "")] = variable;

@@ -78,14 +78,11 @@ protected:
         return found;
     }
 
-    // Whether nothing traces the process within a few seconds: LLDB's server, which
+    // Whether nothing traces the process soon: LLDB's server, which
     // traces it, may still be ending after the adapter when a request kept LLDB busy.
     static bool BecomesUntraced(pid_t pid)
     {
-        for (int i = 0; i < 100 && TracerOf(pid) != "0"; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        return TracerOf(pid) == "0";
+        return Eventually([pid] { return TracerOf(pid) == "0"; });
     }
 
     // Starts the debuggee and brings it where the case wants it when the client goes; its pid.

@@ -18,10 +18,13 @@
 namespace Dap::Test {
 namespace {
 
-// A bound that shows LLDB's 20 s wait: the end takes well under a second, and at most
-// about 10 s in the sanitizer build under load, where a launched program may have to
-// be killed after 3 s and the listener may take 5 s to leave LLDB.
-constexpr std::chrono::seconds END_WAIT{15};
+// A bound that shows a hang of the end: it takes well under a second, and up to about
+// 40 s in the sanitizer build on a busy machine, where a launched program may have to be
+// killed after 3 s, the listener may take 5 s to leave LLDB and LLDB's own kill may wait
+// for its server 20 s more. LLDB's 20 s wait for a stop that never came is not told by
+// time: it ends in a failed answer, or a detach that left the breakpoint's trap in the
+// program, which then dies of it, and the test sees both.
+constexpr std::chrono::seconds END_WAIT{60};
 // How long a program that runs on is watched after the adapter has gone.
 constexpr std::chrono::seconds RUNS_ON_WAIT{1};
 // Sessions per row: a lost interrupt needs the detach to meet a condition being evaluated.

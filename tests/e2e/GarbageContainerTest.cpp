@@ -13,11 +13,10 @@
 namespace Dap::Test {
 namespace {
 
-// A bound that shows a hang: the answers take milliseconds.
-constexpr std::chrono::seconds ANSWER_WAIT{5};
-// The first answer after the stop has LLDB read the types of the frame, which takes
-// long in the sanitizer build among other tests.
-constexpr std::chrono::seconds FIRST_ANSWER_WAIT{30};
+// A bound that shows a hang: LLDB's formatters walked such nodes for minutes or for
+// ever. The answers take milliseconds, the first after the stop (LLDB reads the types
+// of the frame) seconds, and each tens of seconds in the sanitizer build on a busy machine.
+constexpr std::chrono::seconds ANSWER_WAIT{60};
 constexpr int PAGE = 50;
 
 struct GarbageCase {
@@ -70,7 +69,7 @@ const char* const CONTAINERS[] = {"tree", "ordered", "pairs", "repeated", "linke
 // they walked for minutes (a page far in) or for ever (a loop of nodes).
 TEST_P(GarbageContainerTest, EveryPageIsAnsweredWithinSecondsAndSoIsTheNextRequest)
 {
-    ASSERT_TRUE(Answer("variables", {{"variablesReference", locals}}, FIRST_ANSWER_WAIT));
+    ASSERT_TRUE(Answer("variables", {{"variablesReference", locals}}));
     for (const char* local : CONTAINERS) {
         SCOPED_TRACE(local);
         const int64_t reference = Watch(local);

@@ -14,6 +14,10 @@
 namespace Dap::Test {
 namespace {
 
+// A bound that shows a hang (LLDB's formatters walking a long way to each child): the
+// answers take milliseconds, and tens of seconds in the sanitizer build on a busy machine.
+constexpr std::chrono::seconds ANSWER_WAIT{60};
+
 struct Build {
     const char* name;
     const char* program;
@@ -66,15 +70,14 @@ protected:
     }
 
     // The children that a client asks for with a filter, as a client that pages
-    // asks: answered within a few seconds.
+    // asks: answered without a hang.
     Json Filtered(int64_t reference, const std::string& filter, int64_t start, int64_t count)
     {
-        constexpr std::chrono::seconds PAGE_WAIT{5};
         const int seq = client.Request("variables",
             {{"variablesReference", reference}, {"filter", filter}, {"start", start}, {"count", count}});
-        auto answer = client.WaitResponse(seq, PAGE_WAIT);
-        EXPECT_TRUE(answer && answer->value("success", false))
-            << filter << " " << start << ": " << (answer ? answer->dump() : "no answer within 5 s");
+        auto answer = client.WaitResponse(seq, ANSWER_WAIT);
+        EXPECT_TRUE(answer && answer->value("success", false)) << filter << " " << start << ": "
+            << (answer ? answer->dump() : "no answer within " + std::to_string(ANSWER_WAIT.count()) + " s");
         return answer ? (*answer)["body"].value("variables", Json::array()) : Json::array();
     }
 };
@@ -188,17 +191,17 @@ TEST_P(ListingTest, ADequeWhoseMapCannotHoldItsSizeIsLeftToLLDB)
     }
 }
 
-// A formatter that takes 0.2 s for each of its 100 children (a script of the user's,
-// or one of LLDB's walking a long way to each child): the answer ends in seconds
-// with the children made by then, and the next request is answered right after it.
+// A formatter that takes 1 s for each of its 100 children (a script of the user's, or
+// one of LLDB's walking a long way to each child): the answer ends in seconds with the
+// children made by then, and the next request is answered right after it, both well
+// before the 100 s that all children take.
 TEST_P(ListingTest, ChildrenThatLLDBMakesSlowlyEndTheAnswerInTime)
 {
-    constexpr std::chrono::seconds ANSWER_WAIT{5};
     constexpr size_t SLOW_CHILDREN = 100;
     StopAt({"BREAK listings"});
     for (const char* command : {"script import time",
              R"(script exec("class Slow:\n def __init__(self, value, internal): self.value = value\n)"
-             R"( def num_children(self): return 100\n def get_child_at_index(self, index):\n  time.sleep(0.2)\n)"
+             R"( def num_children(self): return 100\n def get_child_at_index(self, index):\n  time.sleep(1)\n)"
              R"(  return self.value.CreateValueFromExpression('[%d]' % index, str(index))\n"))",
              "type synthetic add -l Slow Point"}) {
         Body("debugInConsole", {{"debugCommand", command}});

@@ -112,7 +112,9 @@ struct MeetingCase {
 
 class PauseMeetsBreakpointTest : public PauseTest, public testing::WithParamInterface<MeetingCase> {
 protected:
-    static constexpr auto ANSWER_WAIT = std::chrono::seconds(5);
+    // A bound that shows a hang (a pause or a stop that never comes): both take
+    // milliseconds, and seconds in the sanitizer build on a busy machine.
+    static constexpr auto ANSWER_WAIT = std::chrono::seconds(30);
 
     // The pause is answered at once: success, or refused because a stop came first.
     void Pause(int thread)

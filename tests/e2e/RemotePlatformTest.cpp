@@ -105,7 +105,7 @@ TEST_F(RemotePlatformTest, LaunchCopiesTheProgramRunsItToABreakpointAndItsEnd)
     ASSERT_TRUE(client.Call("disconnect")->value("success", false));
     // A launch keeps no address in the settings: the line names none.
     EXPECT_EQ(CountInLog("Disconnect from \n"), 1);
-    EXPECT_TRUE(WaitProcessEnd(platform->Pid(), std::chrono::seconds(10))) << "the platform is still connected";
+    EXPECT_TRUE(WaitProcessEnd(platform->Pid())) << "the platform is still connected";
 }
 
 // The command lists run in their order around the connect and the attach; the
@@ -134,7 +134,7 @@ TEST_F(RemotePlatformTest, AttachesByProcessIdThroughThePlatform)
     ASSERT_TRUE(disconnect && disconnect->value("success", false));
     // The disconnect line names the platform of an attach.
     EXPECT_EQ(CountInLog("Disconnect from remote-linux"), 1);
-    EXPECT_TRUE(WaitProcessEnd(platform->Pid(), std::chrono::seconds(10))) << "the platform is still connected";
+    EXPECT_TRUE(WaitProcessEnd(platform->Pid())) << "the platform is still connected";
     EXPECT_FALSE(WaitProcessEnd(spinner.Pid(), std::chrono::milliseconds(200)));
     const size_t before = ReadFile(ticks).size();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));

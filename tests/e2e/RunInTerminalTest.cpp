@@ -37,14 +37,7 @@ protected:
         }
         launch = client.Request("launch", {{"program", DEBUGGEE_PROBE}, {"externalConsole", false},
             {"type", "cppdbg"}, {"cwd", dir.Path()}});
-        auto asked = client.WaitReverseRequest("runInTerminal");
-        if (!asked) {
-            // Once seen, a stream that ended before the request did not come back when run
-            // again: how the adapter ended and what it logged are all there is to go on.
-            ADD_FAILURE() << "no runInTerminal request; the adapter's exit status: "
-                          << client.WaitExit(std::chrono::seconds(1)) << "; its log:\n" << LogText();
-        }
-        return asked;
+        return client.WaitReverseRequest("runInTerminal");
     }
 };
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -22,6 +23,7 @@ namespace Dap::Test {
 class SessionFixture : public testing::Test {
 protected:
     using Json = nlohmann::json;
+    static constexpr std::chrono::seconds SETTLE_WAIT{30};
 
     void StartAdapter(const std::vector<std::string>& extra = {})
     {
@@ -90,17 +92,26 @@ protected:
         return text.str();
     }
 
-    // Whether the file grows within a few seconds, as a spinner's ticks do while it runs.
+    // Whether the condition holds within the bound, which guards against a program that
+    // never gets there: it takes milliseconds, and seconds in the sanitizer build on a
+    // busy machine.
+    static bool Eventually(const std::function<bool()>& condition, std::chrono::seconds bound = SETTLE_WAIT)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    // Whether the file grows, as a spinner's ticks do while it runs.
     static bool KeepsGrowing(const std::string& path)
     {
         const size_t before = ReadFile(path).size();
-        for (int i = 0; i < 100; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (ReadFile(path).size() > before) {
-                return true;
-            }
-        }
-        return false;
+        return Eventually([&] { return ReadFile(path).size() > before; });
     }
 
     // The TracerPid line of the process's status: "0" when nothing traces it.

@@ -1,5 +1,7 @@
 #include "support/BackgroundProcess.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,20 +21,31 @@ BackgroundProcess::BackgroundProcess(const std::string& program, const std::vect
     pid_ = fork();
     if (pid_ == 0) {
         int null = open("/dev/null", O_RDWR);
-        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 || chdir(cwd.c_str()) != 0) {
+        const int err = leftovers_.StandardError() >= 0 ? leftovers_.StandardError() : null;
+        if (null < 0 || dup2(null, 0) < 0 || dup2(null, 1) < 0 || dup2(err, 2) < 0 || chdir(cwd.c_str()) != 0) {
             _exit(127);
         }
         execv(program.c_str(), argv.data());
         _exit(127);
     }
+    leftovers_.Started(pid_, "");
 }
 
 BackgroundProcess::~BackgroundProcess()
 {
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) {
+        return;
     }
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        leftovers_.Ended(status);
+        if (testing::Test::HasFailure()) {
+            ADD_FAILURE() << "What the background program left:\n" << leftovers_.Report();
+        }
+        return;
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
 }
 
 }  // namespace Dap::Test

@@ -1,12 +1,16 @@
 #include "support/DapClient.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 namespace Dap::Test {
@@ -26,9 +30,11 @@ std::string AdapterSanitizerOptions(const std::string& extra)
 }
 
 [[noreturn]] void ExecAdapter(const std::string& program, const std::vector<std::string>& args, int in, int out,
-    const std::string& sanitizerOptions)
+    int err, const std::string& sanitizerOptions)
 {
-    int err = open("/dev/null", O_WRONLY);
+    if (err < 0) {
+        err = open("/dev/null", O_WRONLY);
+    }
     if (dup2(in, 0) < 0 || dup2(out, 1) < 0 || err < 0 || dup2(err, 2) < 0) {
         _exit(127);
     }
@@ -42,7 +48,7 @@ std::string AdapterSanitizerOptions(const std::string& extra)
     _exit(127);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteBytes(int fd, const std::string& bytes)
 {
     size_t done = 0;
     while (done < bytes.size()) {
@@ -58,6 +64,36 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// A write to an adapter that has gone fails with EPIPE instead of killing the test with
+// SIGPIPE, so that the test can still tell what the adapter left.
+bool WriteAll(int fd, const std::string& bytes)
+{
+    sigset_t pipeSignal;
+    sigset_t previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+    const bool written = WriteBytes(fd, bytes);
+    if (!written && errno == EPIPE) {
+        const timespec now{};
+        sigtimedwait(&pipeSignal, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return written;
+}
+
+// The directory that a "--logpath=" argument names, or empty.
+std::string LogDirectoryOf(const std::vector<std::string>& args)
+{
+    const std::string option = "--logpath=";
+    for (const std::string& arg : args) {
+        if (arg.rfind(option, 0) == 0) {
+            return arg.substr(option.size());
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 // The adapter is given the end of its input first, on which it ends its debuggee: killed
@@ -65,6 +101,7 @@ bool WriteAll(int fd, const std::string& bytes)
 // stay stopped) for ever.
 DapClient::~DapClient()
 {
+    const pid_t started = pid_;
     WaitExit(END_OF_INPUT_WAIT);
     if (pid_ > 0) {
         kill(pid_, SIGKILL);
@@ -72,6 +109,9 @@ DapClient::~DapClient()
     }
     if (fromAdapter_ >= 0) {
         close(fromAdapter_);
+    }
+    if (started > 0 && testing::Test::HasFailure()) {
+        ADD_FAILURE() << "What the adapter left:\n" << leftovers_->Report();
     }
 }
 
@@ -88,10 +128,12 @@ bool DapClient::Start(const std::string& program, const std::vector<std::string>
         return false;
     }
     const std::string sanitizerOptions = AdapterSanitizerOptions(sanitizerOptions_);
+    leftovers_ = std::make_unique<ProcessLeftovers>();
     pid_ = fork();
     if (pid_ == 0) {
-        ExecAdapter(program, args, toChild[0], fromChild[1], sanitizerOptions);
+        ExecAdapter(program, args, toChild[0], fromChild[1], leftovers_->StandardError(), sanitizerOptions);
     }
+    leftovers_->Started(pid_, LogDirectoryOf(args));
     close(toChild[0]);
     close(fromChild[1]);
     toAdapter_ = toChild[1];
@@ -126,8 +168,8 @@ void DapClient::Respond(const Json& request, bool success, const Json& body, con
 
 void DapClient::WriteRaw(const std::string& bytes)
 {
-    if (toAdapter_ >= 0) {
-        WriteAll(toAdapter_, bytes);
+    if (toAdapter_ >= 0 && !WriteAll(toAdapter_, bytes)) {
+        leftovers_->Note("its input refused a write (" + std::string(strerror(errno)) + ")");
     }
 }
 
@@ -218,6 +260,7 @@ int DapClient::WaitExit(std::chrono::milliseconds timeout)
         pid_t done = waitpid(pid_, &status, WNOHANG);
         if (done == pid_) {
             pid_ = -1;
+            leftovers_->Ended(status);
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
         }
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -259,6 +302,8 @@ bool DapClient::ReadMore(std::chrono::steady_clock::time_point deadline)
             continue;
         }
         if (got <= 0) {
+            leftovers_->Note(toAdapter_ >= 0 ? "its output ended while its input was open"
+                                             : "its output ended after its input was closed");
             close(fromAdapter_);
             fromAdapter_ = -1;
             return false;

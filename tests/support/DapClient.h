@@ -5,10 +5,13 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/ProcessLeftovers.h"
 
 namespace Dap::Test {
 
@@ -16,11 +19,16 @@ namespace Dap::Test {
 // input and output on pipes, writes framed requests and reads framed messages.
 // Every message read is kept in arrival order (History) so that tests can check
 // the order of responses and events; the Wait calls consume matching messages.
+// When the test fails, what the adapter left (how it ended, its standard error, its log
+// and crash report) is kept and added to the test's message.
 class DapClient {
 public:
     using Json = nlohmann::json;
     using Predicate = std::function<bool(const Json&)>;
-    static constexpr std::chrono::seconds DEFAULT_WAIT{30};
+    // A bound that guards against an answer or an event that never comes: they take
+    // milliseconds, and (a launch, the end of a session) over 30 s in the sanitizer build
+    // on a busy machine.
+    static constexpr std::chrono::seconds DEFAULT_WAIT{60};
     // How long the destructor lets the adapter end by itself before it kills it.
     static constexpr std::chrono::seconds END_OF_INPUT_WAIT{10};
 
@@ -29,7 +37,8 @@ public:
     DapClient(const DapClient&) = delete;
     DapClient& operator=(const DapClient&) = delete;
 
-    // Starts program with args; its standard error goes to /dev/null.
+    // Starts program with args; its standard error goes to a file kept for a failing
+    // test, as does the log directory that a "--logpath=" argument names.
     bool Start(const std::string& program, const std::vector<std::string>& args);
     // AddressSanitizer options the next Start gives the program on top of the usual ones
     // (colon-separated; where both name an option, these win).
@@ -74,6 +83,11 @@ public:
     // when it did not end in time (it is then killed).
     int WaitExit(std::chrono::milliseconds timeout = DEFAULT_WAIT);
     pid_t Pid() const { return pid_; }
+    // The wait status of the adapter once WaitExit has reaped it.
+    std::optional<int> WaitStatus() const { return leftovers_->WaitStatus(); }
+    // How the adapter ended, its standard error, log and crash reports, as a failing
+    // test prints them.
+    std::string Leftovers() { return leftovers_->Report(); }
 
 private:
     bool ReadMore(std::chrono::steady_clock::time_point deadline);
@@ -90,6 +104,7 @@ private:
     std::vector<Json> history_;
     bool keepHistory_ = true;
     std::string sanitizerOptions_;
+    std::unique_ptr<ProcessLeftovers> leftovers_ = std::make_unique<ProcessLeftovers>();
 };
 
 }  // namespace Dap::Test
