@@ -7,6 +7,7 @@
 //   crash      stops in main, then a worker thread writes through a null pointer
 //   threads    two threads live across a stop in main and end; then a third stops
 //   tick       a worker passes one line about once a millisecond, for ten minutes
+//   together   two threads, released together five times, pass one line each time
 // Tests find their lines by the "STOP" marker comments.
 #include <pthread.h>
 #include <signal.h>
@@ -18,6 +19,7 @@ static volatile int spin;
 static volatile long ticks;
 static pthread_barrier_t alive;
 static pthread_barrier_t release;
+static pthread_barrier_t together;
 
 void Visit(void)
 {
@@ -81,6 +83,16 @@ static void* Tick(void* unused)
     return NULL;
 }
 
+static void* Together(void* unused)
+{
+    (void)unused;
+    for (int round = 0; round < 5; round++) {
+        pthread_barrier_wait(&together);
+        visits++;  // STOP together
+    }
+    return NULL;
+}
+
 static void Join(pthread_t thread)
 {
     pthread_join(thread, NULL);
@@ -119,6 +131,17 @@ static void RunTicks(void)
     Join(worker);
 }
 
+static void RunTogether(void)
+{
+    pthread_t first;
+    pthread_t second;
+    pthread_barrier_init(&together, NULL, 2);
+    pthread_create(&first, NULL, Together, NULL);
+    pthread_create(&second, NULL, Together, NULL);
+    Join(first);
+    Join(second);
+}
+
 int main(int argc, char** argv)
 {
     const char* mode = argc > 1 ? argv[1] : "";
@@ -136,6 +159,8 @@ int main(int argc, char** argv)
         RunThreads();
     } else if (strcmp(mode, "tick") == 0) {
         RunTicks();
+    } else if (strcmp(mode, "together") == 0) {
+        RunTogether();
     } else {
         return 2;
     }

@@ -10,8 +10,10 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "debugger/lldbapi/LLDBApiDebugger.h"
+#include "debugger/lldbapi/ToldThreadStops.h"
 #include "protocol/EnumNames.h"
 #include "protocol/Events.h"
 
@@ -59,12 +61,17 @@ private:
     void HandleProcessEvent(const lldb::SBEvent& event);
     void HandleProcessStateChangedEvent(const lldb::SBEvent& event);
     void HandleStoppedEvent(const lldb::SBEvent& event);
-    // Fills the reason, description and breakpoint ids; false when the stop is not reported.
+    // Fills the reason, description and breakpoint ids; false for a new thread's trap,
+    // which is LLDB's business and resumed.
     bool DescribeStop(lldb::SBThread& thread, const lldb::SBEvent& event, RunRequests::Request request,
         Protocol::StoppedEventBody& body);
     int64_t ShownThreadId(lldb::SBProcess& process, lldb::SBThread& thread,
         Protocol::StoppedReason reason);
-    void SendStoppedEvent(Protocol::StoppedEvent& stopped);
+    // Adds an event for each thread besides the described one that stopped with a reason of its own.
+    void AddOtherThreadStops(lldb::SBProcess& process, lldb::SBThread& described, const lldb::SBEvent& event,
+        RunRequests::Request request, std::vector<Protocol::StoppedEvent>& stops);
+    // The first event is the stop's: its record is made before any event goes out.
+    void SendStoppedEvents(const std::vector<Protocol::StoppedEvent>& stops);
     // Reads what LLDB holds of the debuggee's output of the category and sends it on.
     void SendProcessOutput(const lldb::SBProcess& process, Protocol::OutputCategory category);
     void SendLastProcessOutput(const lldb::SBProcess& process);
@@ -77,9 +84,9 @@ private:
     void SendContinuedEvent();
     void SendExitedEvent(const lldb::SBEvent& event);
     void SendTerminatedEvent(bool restart);
-    void SelectStoppedThread();
-    std::string GetStopDescription();
-    std::string GetSignalDescription(const lldb::SBEvent& event);
+    void SelectStoppedThread(RunRequests::Request request);
+    static std::string GetStopDescription(lldb::SBThread& thread);
+    static std::string GetSignalDescription(lldb::SBThread& thread, const lldb::SBEvent& event);
     Protocol::StoppedReason GetBreakpointStopReason(int32_t breakpointId);
     // Breakpoints, watchpoints and modules: what LLDB adds or removes outside the
     // breakpoint requests is reported and recorded in the debugger's id maps.
@@ -107,6 +114,7 @@ private:
     std::condition_variable threadsEnded;
     int liveThreads = 0;  // listener threads not yet ended, under threadsMutex
     int32_t lastThreadIndexId = -1;  // listener thread only
+    ToldThreadStops toldStops;  // listener thread only
     // Whether the client was told of a stop, or of the start, since its last "continued";
     // listener thread only.
     bool stopToldSinceContinued = true;

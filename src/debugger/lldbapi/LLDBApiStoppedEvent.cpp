@@ -1,4 +1,4 @@
-// What the client is told when the debuggee stops: which thread it is shown and why.
+// What the client is told when the debuggee stops: which threads stopped and why, and which one it is shown.
 #include <algorithm>
 #include <vector>
 
@@ -61,6 +61,13 @@ std::vector<int64_t> UserBreakpointIds(lldb::SBThread& thread)
     return ids;
 }
 
+// A hit of the client's breakpoints, a signal or an exception: not a step's end, a
+// pause, nor a stop of LLDB's own.
+bool HasReasonOfItsOwn(const Protocol::StoppedEventBody& body)
+{
+    return body.reason == StoppedReason::EXCEPTION || body.hitBreakpointIds.has_value();
+}
+
 StoppedReason ReasonOfBreakpointKind(BreakpointType kind)
 {
     switch (kind) {
@@ -104,20 +111,59 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
     stopped.body.reason = StoppedReason::UNKNOWN;
     stopped.body.allThreadsStopped = true;
     stopped.seq = debugger->NextSeq();
-    SelectStoppedThread();
-    lldb::SBThread thread = process.GetSelectedThread();
     const RunRequests::Request request = debugger->runRequests.Current();
+    SelectStoppedThread(request);
+    lldb::SBThread thread = process.GetSelectedThread();
     if (thread.IsValid() && !DescribeStop(thread, event, request, stopped.body)) {
+        process.Continue();
         return;
     }
     // This stop answers what the client asked for, unless it has asked for more since.
     debugger->runRequests.Answered(request);
     stopped.body.threadId = thread.IsValid() ? ShownThreadId(process, thread, stopped.body.reason) : -1;
+    std::vector<Protocol::StoppedEvent> stops{stopped};
+    AddOtherThreadStops(process, thread, event, request, stops);
     // Gone before the client hears of the stop, so that no resume can meet it again.
-    if (stopped.body.reason != StoppedReason::DATA_BREAKPOINT && stopped.body.hitBreakpointIds) {
-        HitOnceBreakpoints::RemoveHit(debugger->sbTarget, *stopped.body.hitBreakpointIds);
+    for (const Protocol::StoppedEvent& stop : stops) {
+        if (stop.body.reason != StoppedReason::DATA_BREAKPOINT && stop.body.hitBreakpointIds) {
+            HitOnceBreakpoints::RemoveHit(debugger->sbTarget, *stop.body.hitBreakpointIds);
+        }
     }
-    SendStoppedEvent(stopped);
+    SendStoppedEvents(stops);
+}
+
+// LLDB stops every thread at once, and a resume takes each past what it hit: a thread
+// that hit a breakpoint, or took a signal, along with the described one is told of in
+// an event of its own, which leaves the client's focus on the shown thread. After a
+// step, a thread that shows the stop it was told of has not run since and is left out.
+void LLDBApiEventHandler::AddOtherThreadStops(lldb::SBProcess& process, lldb::SBThread& described,
+    const lldb::SBEvent& event, RunRequests::Request request, std::vector<Protocol::StoppedEvent>& stops)
+{
+    std::vector<lldb::SBThread> withReasons;
+    if (described.IsValid() && HasReasonOfItsOwn(stops.front().body)) {
+        withReasons.push_back(described);
+    }
+    const bool afterStep = request == RunRequests::Request::STEP;
+    const uint32_t count = process.GetNumThreads();
+    for (uint32_t i = 0; i < count; ++i) {
+        lldb::SBThread thread = process.GetThreadAtIndex(i);
+        const int64_t id = thread.GetIndexID();
+        Protocol::StoppedEvent stopped;
+        if (id == described.GetIndexID() || id == stops.front().body.threadId ||
+            !DescribeStop(thread, event, request, stopped.body) || !HasReasonOfItsOwn(stopped.body)) {
+            continue;
+        }
+        withReasons.push_back(thread);
+        if (afterStep && toldStops.Shows(thread)) {
+            continue;
+        }
+        stopped.body.threadId = id;
+        stopped.body.allThreadsStopped = true;
+        stopped.body.preserveFocusHint = true;
+        stopped.seq = debugger->NextSeq();
+        stops.push_back(std::move(stopped));
+    }
+    toldStops.Remember(withReasons);
 }
 
 // A pause names the thread the client was shown last while it lives; every other
@@ -162,16 +208,15 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
             return true;
         }
         case lldb::eStopReasonSignal:
-            body.description = GetSignalDescription(event);
+            body.description = GetSignalDescription(thread, event);
             if (*body.description == "SIGTRAP" && InCloneCall(thread)) {
-                debugger->sbTarget.GetProcess().Continue();
                 return false;
             }
             body.reason = paused && IsInterruption(thread) ? StoppedReason::PAUSE : StoppedReason::EXCEPTION;
             return true;
         case lldb::eStopReasonException:
             body.reason = StoppedReason::EXCEPTION;
-            body.description = GetStopDescription();
+            body.description = GetStopDescription(thread);
             return true;
         default:
             body.reason = paused ? StoppedReason::PAUSE : StoppedReason::UNKNOWN;
@@ -179,20 +224,23 @@ bool LLDBApiEventHandler::DescribeStop(lldb::SBThread& thread, const lldb::SBEve
     }
 }
 
-// The stop is recorded before the client hears of it: requests that answer the
-// event must find the stop's record node.
-void LLDBApiEventHandler::SendStoppedEvent(Protocol::StoppedEvent& stopped)
+// The stop is recorded once, by its shown thread's event, before the client hears of
+// it: requests that answer the events must find the stop's record node.
+void LLDBApiEventHandler::SendStoppedEvents(const std::vector<Protocol::StoppedEvent>& stops)
 {
     SendErrorReportsOfStop();
     std::shared_ptr<TimeTravelDebugManager> manager = debugger->timeTravelManager;
     if (manager) {
-        manager->CreateRecordNode(stopped.body);
+        manager->CreateRecordNode(stops.front().body);
     }
-    debugger->SendEvent(stopped);
+    for (const Protocol::StoppedEvent& stopped : stops) {
+        debugger->SendEvent(stopped);
+    }
     stopToldSinceContinued = true;
 }
 
-void LLDBApiEventHandler::SelectStoppedThread()
+// A thread that a step left standing where it was told of is not what stopped.
+void LLDBApiEventHandler::SelectStoppedThread(RunRequests::Request request)
 {
     lldb::SBProcess process = debugger->sbTarget.GetProcess();
     lldb::SBThread breakpointThread;
@@ -201,6 +249,9 @@ void LLDBApiEventHandler::SelectStoppedThread()
     const uint32_t count = process.GetNumThreads();
     for (uint32_t i = 0; i < count; ++i) {
         lldb::SBThread thread = process.GetThreadAtIndex(i);
+        if (request == RunRequests::Request::STEP && toldStops.Shows(thread)) {
+            continue;
+        }
         const bool preferred = static_cast<int32_t>(thread.GetIndexID()) == lastThreadIndexId;
         switch (thread.GetStopReason()) {
             case lldb::eStopReasonBreakpoint:
@@ -231,9 +282,8 @@ void LLDBApiEventHandler::SelectStoppedThread()
     }
 }
 
-std::string LLDBApiEventHandler::GetStopDescription()
+std::string LLDBApiEventHandler::GetStopDescription(lldb::SBThread& thread)
 {
-    lldb::SBThread thread = debugger->sbTarget.GetProcess().GetSelectedThread();
     if (!thread.IsValid()) {
         return "Unknown";
     }
@@ -244,10 +294,9 @@ std::string LLDBApiEventHandler::GetStopDescription()
     return text;
 }
 
-std::string LLDBApiEventHandler::GetSignalDescription(const lldb::SBEvent& event)
+std::string LLDBApiEventHandler::GetSignalDescription(lldb::SBThread& thread, const lldb::SBEvent& event)
 {
-    lldb::SBProcess process = debugger->sbTarget.GetProcess();
-    lldb::SBThread thread = process.GetSelectedThread();
+    lldb::SBProcess process = thread.GetProcess();
     const auto number = static_cast<int32_t>(thread.GetStopReasonDataAtIndex(0));
     lldb::SBUnixSignals signals = process.GetUnixSignals();
     const bool interrupted = lldb::SBProcess::GetInterruptedFromEvent(event);
