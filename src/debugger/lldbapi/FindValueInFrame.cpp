@@ -34,7 +34,7 @@ const Lookup LOOKUPS[] = {
 
 }  // namespace
 
-lldb::SBValue FindValueInFrame(const lldb::SBFrame& frame, const std::string& name)
+lldb::SBValue FindVariableInFrame(const lldb::SBFrame& frame, const std::string& name)
 {
     lldb::SBFrame searched = frame;
     for (Lookup lookup : LOOKUPS) {
@@ -43,6 +43,16 @@ lldb::SBValue FindValueInFrame(const lldb::SBFrame& frame, const std::string& na
             return found;
         }
     }
+    return lldb::SBValue();
+}
+
+lldb::SBValue FindValueInFrame(const lldb::SBFrame& frame, const std::string& name)
+{
+    lldb::SBValue found = FindVariableInFrame(frame, name);
+    if (found.IsValid()) {
+        return found;
+    }
+    lldb::SBFrame searched = frame;
     return searched.EvaluateExpression(name.c_str());
 }
 

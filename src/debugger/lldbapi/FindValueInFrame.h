@@ -6,9 +6,12 @@
 
 namespace Dap {
 
-// A name of the frame's variables (locals first, then arguments, globals, statics,
-// earlier results and thread-locals) and only last an expression for LLDB to
-// evaluate, so a variable name is never evaluated as an expression.
+// A name of the frame's variables: locals first, then arguments, globals, statics,
+// earlier results and thread-locals; invalid when the name is none of them.
+lldb::SBValue FindVariableInFrame(const lldb::SBFrame& frame, const std::string& name);
+
+// A name of the frame's variables and only last an expression for LLDB to evaluate,
+// so a variable name is never evaluated as an expression.
 lldb::SBValue FindValueInFrame(const lldb::SBFrame& frame, const std::string& name);
 
 }  // namespace Dap

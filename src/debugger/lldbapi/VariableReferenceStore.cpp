@@ -47,6 +47,13 @@ int64_t VariableReferenceStore::GetChildReferenceId(int64_t parentId, const std:
     return entry->second;
 }
 
+int64_t VariableReferenceStore::GetFrameReferenceId(lldb::SBFrame frame)
+{
+    const std::string key =
+        "[" + std::to_string(frame.GetThread().GetIndexID()) + "," + std::to_string(frame.GetFrameID()) + "]";
+    return GetChildReferenceId(0, key);
+}
+
 void VariableReferenceStore::SetReference(int64_t id, ReferenceKind kind,
     std::variant<lldb::SBFrame, lldb::SBValue> object)
 {

@@ -54,6 +54,8 @@ class VariableReferenceStore {
 public:
     // The id of (parent, name) since the last clear, or a new one.
     int64_t GetChildReferenceId(int64_t parentId, const std::string& name);
+    // The id of a stack frame, keyed by its thread and its index there.
+    int64_t GetFrameReferenceId(lldb::SBFrame frame);
     void SetReference(int64_t id, ReferenceKind kind, std::variant<lldb::SBFrame, lldb::SBValue> object);
     ReferenceRecord FindReference(int64_t id) const;
     void SetExpressionPath(int64_t id, const std::string& path);

@@ -6,6 +6,7 @@
 #include "debugger/lldbapi/FindValueInFrame.h"
 #include "debugger/lldbapi/STLManualParser.h"
 #include "debugger/lldbapi/ValueDescription.h"
+#include "debugger/lldbapi/VariablePath.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
 
@@ -17,8 +18,7 @@ constexpr int ADDRESS_DIGITS = 16;
 
 }  // namespace
 
-// Hover, watch, repl and clipboard evaluations are served alike. The lookup runs
-// with the language formatters off so that a name resolves to the variable itself.
+// Hover, watch, repl and clipboard evaluations are served alike.
 LLDBApiDebugger::ResponsePtr EvaluateApiHandler::HandleRequest(RequestPtr taken)
 {
     const auto* evaluate = TakeRequest<Protocol::EvaluateRequest>(std::move(taken));
@@ -26,13 +26,11 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::HandleRequest(RequestPtr taken)
         return Fail<Protocol::EvaluateResponse>("ERROR: EvaluateRequest Pointer conversion failed.");
     }
     const std::string& expression = evaluate->arguments.expression;
-    lldb::SBFrame frame = FindFrame(evaluate->arguments.frameId);
+    frame = FindFrame(evaluate->arguments.frameId);
     if (!frame.IsValid()) {
         return Fail<Protocol::EvaluateResponse>("ERROR: Invalid frameId.");
     }
-    EnableLanguageCategory(*debugger, false);
-    lldb::SBValue value = FindValueInFrame(frame, expression);
-    RestoreLanguageCategory(*debugger);
+    lldb::SBValue value = FindValue(expression);
     if (!debugger->settings.noVisualSTL && STLManualParser::IsManualSTLContainer(value)) {
         if (ResponsePtr response = GenerateContainerEvaluateResponse(value, expression)) {
             return response;
@@ -45,6 +43,28 @@ LLDBApiDebugger::ResponsePtr EvaluateApiHandler::HandleRequest(RequestPtr taken)
     return GenerateValueEvaluateResponse(value, expression, text);
 }
 
+// A name of the frame's variables, else a path through a variable's children, and
+// only last an expression for LLDB. The name and the expression are looked up with
+// the language formatters off, so that a name resolves to the variable itself; the
+// path is read with them as the client is shown the children.
+lldb::SBValue EvaluateApiHandler::FindValue(const std::string& expression)
+{
+    EnableLanguageCategory(*debugger, false);
+    lldb::SBValue value = FindVariableInFrame(frame, expression);
+    const std::optional<VariablePath> path = value.IsValid() ? std::nullopt : ParseVariablePath(expression);
+    RestoreLanguageCategory(*debugger);
+    if (path) {
+        value = ReadVariablePath(frame, *path, !debugger->settings.noVisualSTL);
+    }
+    if (value.IsValid()) {
+        return value;
+    }
+    EnableLanguageCategory(*debugger, false);
+    value = frame.EvaluateExpression(expression.c_str());
+    RestoreLanguageCategory(*debugger);
+    return value;
+}
+
 // A stored id names its frame (a scope's reference serves for its frame); an id
 // whose record holds a value has no frame and is refused like an unknown one.
 lldb::SBFrame EvaluateApiHandler::FindFrame(const std::optional<int64_t>& frameId) const
@@ -55,12 +75,13 @@ lldb::SBFrame EvaluateApiHandler::FindFrame(const std::optional<int64_t>& frameI
     return debugger->sbTarget.GetProcess().GetSelectedThread().GetSelectedFrame();
 }
 
-// The same expression gets the same reference while the debuggee stays stopped; the
-// children's evaluate names start from the expression.
+// The same expression in the same frame gets the same reference while the debuggee
+// stays stopped; in another frame it names another value. The children's evaluate
+// names start from the expression.
 int32_t EvaluateApiHandler::KeepResultReference(lldb::SBValue value, const std::string& expression)
 {
     VariableReferenceStore& store = debugger->variableReferences;
-    const int64_t reference = store.GetChildReferenceId(0, expression);
+    const int64_t reference = store.GetChildReferenceId(store.GetFrameReferenceId(frame), expression);
     if (const std::optional<std::string> path = ExpressionRootPath(expression)) {
         store.SetExpressionPath(reference, *path);
     }

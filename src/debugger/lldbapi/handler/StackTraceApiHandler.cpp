@@ -61,8 +61,7 @@ LLDBApiDebugger::ResponsePtr StackTraceApiHandler::HandleRequest(RequestPtr take
         if (!frame.IsValid()) {
             break;
         }
-        const std::string key = "[" + std::to_string(args.threadId) + "," + std::to_string(index) + "]";
-        const int64_t frameId = debugger->variableReferences.GetChildReferenceId(0, key);
+        const int64_t frameId = debugger->variableReferences.GetFrameReferenceId(frame);
         debugger->variableReferences.SetReference(frameId, FRAME, frame);
         CreateStackFrame(frame, frameId);
     }
