@@ -2,7 +2,8 @@
 // of node-based and block-based containers, a deque reached through a reference
 // and through a pointer, a vector, a map, sets, a bitset, a plain struct and
 // bit-fields. The tests stop at the marker line, assign, step over it and read the
-// values again.
+// values again. A second marker stops in a function whose arguments and members
+// are references to its caller's locals.
 #include <bitset>
 #include <cstdio>
 #include <deque>
@@ -23,6 +24,15 @@ struct Plain {
 struct Flags {
     unsigned low : 3;
     unsigned high : 5;
+};
+
+struct Sample {
+    int count;
+    double ratio;
+};
+
+struct Watch {
+    int& watched;
 };
 
 int Edit()
@@ -50,7 +60,27 @@ int Edit()
     return checksum;
 }
 
+int Bump(int& count, double& ratio, int& member, int&& moved, const int& fixed, Watch watch)
+{
+    int sum = count + member + moved + fixed + watch.watched;  // BREAK references
+    sum += static_cast<int>(ratio);
+    return sum;
+}
+
+int Refer()
+{
+    int count = 10;
+    double ratio = 1.5;
+    Sample sample = {3, 2.5};
+    int moved = 4;
+    const int fixed = 9;
+    int spare = 5;
+    const int sum = Bump(count, ratio, sample.count, static_cast<int&&>(moved), fixed, Watch{spare});
+    std::printf("%d %g %d %d %d %d\n", count, ratio, sample.count, moved, spare, sum);
+    return sum;
+}
+
 int main()
 {
-    return Edit() > 0 ? 0 : 1;
+    return Edit() > 0 && Refer() > 0 ? 0 : 1;
 }

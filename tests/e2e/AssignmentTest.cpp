@@ -38,14 +38,6 @@ void PrintTo(const AssignmentCase& param, std::ostream* out)
 
 class AssignmentTest : public StoppedSession, public testing::WithParamInterface<AssignmentCase> {
 protected:
-    std::optional<Json> Assign(const Assignment& assignment)
-    {
-        const std::vector<std::string> parent(assignment.path.begin(), assignment.path.end() - 1);
-        const int64_t reference = parent.empty() ? locals : Follow(parent).value("variablesReference", int64_t{0});
-        return client.Call("setVariable",
-            {{"variablesReference", reference}, {"name", assignment.path.back()}, {"value", assignment.wanted}});
-    }
-
     std::string ValueNow(const Assignment& assignment) { return Follow(assignment.path).value("value", ""); }
 
     static std::string Held(const Assignment& assignment)
@@ -60,7 +52,7 @@ TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
     for (const Assignment& assignment : GetParam().assignments) {
         SCOPED_TRACE(assignment.path.front() + " " + assignment.path.back());
         EXPECT_EQ(ValueNow(assignment), assignment.before);
-        const std::optional<Json> answer = Assign(assignment);
+        const std::optional<Json> answer = Assign(assignment.path, assignment.wanted);
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->value("success", false), assignment.refusal == nullptr) << answer->dump();
         if (assignment.refusal == nullptr) {

@@ -49,15 +49,25 @@ protected:
     }
 
     // The value reached from the Locals by names, each a child of the one before.
-    Json Follow(const std::vector<std::string>& names)
+    Json Follow(const std::vector<std::string>& names) { return Follow(locals, names); }
+
+    // The same from the children of another reference.
+    Json Follow(int64_t reference, const std::vector<std::string>& names)
     {
         Json variable;
-        int64_t reference = locals;
         for (const std::string& name : names) {
             variable = Child(reference, name);
             reference = variable.value("variablesReference", int64_t{0});
         }
         return variable;
+    }
+
+    // Assigns the text to the value that Follow reaches by the names; the whole response.
+    std::optional<Json> Assign(const std::vector<std::string>& names, const std::string& text)
+    {
+        const std::vector<std::string> parent(names.begin(), names.end() - 1);
+        const int64_t reference = parent.empty() ? locals : Follow(parent).value("variablesReference", int64_t{0});
+        return client.Call("setVariable", {{"variablesReference", reference}, {"name", names.back()}, {"value", text}});
     }
 
     static std::vector<std::string> Values(const Json& variables)

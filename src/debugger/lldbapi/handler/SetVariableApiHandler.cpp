@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "common/CommonUtils.h"
+#include "debugger/lldbapi/AssignedObject.h"
 #include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
@@ -19,6 +20,8 @@ constexpr size_t MIN_CHAR_LITERAL = 3;
 constexpr int CHAR_VALUES = 256;
 const char* const NOT_HELD = "Failed to set variable: the debuggee's memory does not hold this value; LLDB shows a copy.";
 const char* const BIT_FIELD = "Failed to set variable: LLDB would overwrite the bit-fields next to this one.";
+const char* const CONST_REFERENCE =
+    "Failed to set variable: this reference refers to a const object, which cannot be assigned through it.";
 const char* const KEY = "Failed to set variable: a key keeps its element's place in its container; changing it would "
                         "break the container.";
 
@@ -85,14 +88,18 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     if (IsBitField(record, args.name)) {
         return Fail<Protocol::SetVariableResponse>(BIT_FIELD);
     }
+    lldb::SBValue object = AssignedObject(value);
+    if (value.GetType().IsReferenceType() && IsConstObject(object)) {
+        return Fail<Protocol::SetVariableResponse>(CONST_REFERENCE);
+    }
     std::string text = args.value;
     std::string newText;
-    if (!ResolveNewValue(value, text).GetValueDescription(newText) || newText == "unknown") {
+    if (!ResolveNewValue(object, text).GetValueDescription(newText) || newText == "unknown") {
         newText = text;
     }
     lldb::SBError error;
-    ValueReadBack readBack(value);
-    bool ok = value.SetValueFromCString(newText.c_str(), error);
+    ValueReadBack readBack(object);
+    bool ok = object.SetValueFromCString(newText.c_str(), error);
     if (STLManualParser::IsSTLAtomic(value)) {
         ok = STLManualParser(lldb::SBFrame(), value, "", debugger->settings.noVisualSTL).SetAtomic(newText);
     } else if (ok && !readBack.DebuggeeHolds()) {

@@ -10,8 +10,9 @@
 namespace Dap {
 
 // "setVariable": writes a new value, given as text, into a variable or child that
-// an earlier variables answer listed. The text may be any expression of the
-// variable's frame; boolean and character literals become numbers first.
+// an earlier variables answer listed; a reference's object is written. The text
+// may be any expression of the variable's frame; boolean and character literals
+// become numbers first.
 class SetVariableApiHandler : public RequestApiHandlerBase {
 public:
     using RequestApiHandlerBase::RequestApiHandlerBase;
