@@ -1,9 +1,9 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
-// and through a pointer, a vector, a map, sets, a bitset, a plain struct and
-// bit-fields. The tests stop at the marker line, assign, step over it and read the
-// values again. A second marker stops in a function whose arguments and members
-// are references to its caller's locals.
+// and through a pointer, a vector, a map, sets, a bitset, a plain struct,
+// bit-fields, enums and C strings. The tests stop at the marker line, assign, step
+// over it and read the values again. A second marker stops in a function whose
+// arguments and members are references to its caller's locals.
 #include <bitset>
 #include <cstdio>
 #include <deque>
@@ -25,6 +25,9 @@ struct Flags {
     unsigned low : 3;
     unsigned high : 5;
 };
+
+enum Color { Red, Green, Blue };
+enum class Mode { Manual, Auto };
 
 struct Sample {
     int count;
@@ -52,10 +55,16 @@ int Edit()
     Plain plain = {1, 2};
     Flags flags = {1, 2};
     int number = 3;
+    Color color = Red;
+    Color shade = Red;
+    Mode mode = Mode::Manual;
+    const char* word = "hello";
+    const char* other = "world";
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
     checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() +
         static_cast<int>(bits.count()) + plain.first + static_cast<int>(flags.low + flags.high) + number;
+    checksum += color + shade + static_cast<int>(mode) + word[0] + other[0];
     std::printf("%d\n", checksum);
     return checksum;
 }

@@ -23,6 +23,8 @@ struct Assignment {
     const char* wanted;
     // The message of the failure, or nullptr when the assignment is written.
     const char* refusal = nullptr;
+    // What the value shows when written, where that is not the text typed.
+    const char* shown = nullptr;
 };
 
 struct AssignmentCase {
@@ -42,7 +44,12 @@ protected:
 
     static std::string Held(const Assignment& assignment)
     {
-        return assignment.refusal == nullptr ? assignment.wanted : assignment.before;
+        return assignment.refusal != nullptr ? assignment.before : Shown(assignment);
+    }
+
+    static std::string Shown(const Assignment& assignment)
+    {
+        return assignment.shown != nullptr ? assignment.shown : assignment.wanted;
     }
 };
 
@@ -56,7 +63,7 @@ TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
         ASSERT_TRUE(answer);
         EXPECT_EQ(answer->value("success", false), assignment.refusal == nullptr) << answer->dump();
         if (assignment.refusal == nullptr) {
-            EXPECT_EQ((*answer)["body"].value("value", ""), assignment.wanted);
+            EXPECT_EQ((*answer)["body"].value("value", ""), Shown(assignment));
         } else {
             EXPECT_EQ(answer->value("message", ""), assignment.refusal);
         }
@@ -70,10 +77,12 @@ TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
 }
 
 // Written in both builds: three elements of one deque, each reached in another way,
-// a vector's and a map's elements, plain members and locals.
+// a vector's and a map's elements, plain members and locals, and enums given by an
+// enumerator, a scoped enumerator or a number.
 const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queuedRef", "[1]"}, "5", "76"},
     {{"queuedPtr", "[2]"}, "6", "77"}, {{"numbers", "[1]"}, "8", "78"}, {{"ordered", "[0]", "second"}, "100", "79"},
-    {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}};
+    {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}, {{"color"}, "Red", "Green"},
+    {{"mode"}, "Manual", "Mode::Auto", nullptr, "Auto"}, {{"shade"}, "Red", "2", nullptr, "Blue"}};
 
 // Bit-fields are refused in both builds, and their neighbours keep their values; so
 // is a bit of a bitset, which LLDB shows as a copy.
@@ -98,6 +107,18 @@ std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<
 // refused.
 const std::vector<Assignment> HASH_TABLES = {{{"hashed", "[0]", "second"}, "10", "74"},
     {{"hashed", "[0]", "first"}, "1", "7", KEY}, {{"hashedKeys", "[0]"}, "6", "8", KEY}};
+
+TEST_P(AssignmentTest, APointerTakesTheAddressAnotherPointerHolds)
+{
+    StopAt(GetParam().program, DEBUGGEE_ASSIGNMENTS_SOURCE, {"BREAK assignments"});
+    const std::string other = Follow({"other"}).value("value", "");
+    ASSERT_NE(other.find("\"world\""), std::string::npos) << other;
+    const Json answer = Body("setVariable", {{"variablesReference", locals}, {"name", "word"}, {"value", "other"}});
+    EXPECT_EQ(answer.value("value", ""), other);
+    EXPECT_EQ(Follow({"word"}).value("value", ""), other);
+    ASSERT_NO_FATAL_FAILURE(Resume("next"));
+    EXPECT_EQ(Follow({"word"}).value("value", ""), other);
+}
 
 const std::vector<Assignment> EVERY = Joined(Joined(Joined(Joined(LISTS, HASH_TABLES), KEYS), WRITTEN), BIT_FIELDS);
 

@@ -8,7 +8,9 @@
 #include "debugger/lldbapi/ChildCount.h"
 #include "debugger/lldbapi/ContainerKeys.h"
 #include "debugger/lldbapi/FindValueInFrame.h"
+#include "debugger/lldbapi/NumberText.h"
 #include "debugger/lldbapi/STLManualParser.h"
+#include "debugger/lldbapi/ValueDescription.h"
 #include "debugger/lldbapi/ValueReadBack.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
@@ -92,11 +94,7 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     if (value.GetType().IsReferenceType() && IsConstObject(object)) {
         return Fail<Protocol::SetVariableResponse>(CONST_REFERENCE);
     }
-    std::string text = args.value;
-    std::string newText;
-    if (!ResolveNewValue(object, text).GetValueDescription(newText) || newText == "unknown") {
-        newText = text;
-    }
+    const std::string newText = ResolveNewValue(object, args.value);
     lldb::SBError error;
     ValueReadBack readBack(object);
     bool ok = object.SetValueFromCString(newText.c_str(), error);
@@ -181,9 +179,11 @@ std::string SetVariableApiHandler::ConvertCharLiteral(const std::string& text, b
 }
 
 // The text is resolved in the variable's own frame, so it may name other variables.
-ValueDescription SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, std::string& text)
+// LLDB is handed a resolved number as a number, any other value as it is shown, an
+// enumerator of the value's type as its number, and any other text as it was typed.
+std::string SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, const std::string& typed)
 {
-    text = CommonUtils::Trim(text, " ", CommonUtils::TRIM_BOTH);
+    std::string text = CommonUtils::Trim(typed, " ", CommonUtils::TRIM_BOTH);
     lldb::SBType type = value.GetType();
     const char* typeName = type.GetName();
     if (typeName != nullptr && std::string(typeName) == "bool" && (text == "true" || text == "false")) {
@@ -196,7 +196,15 @@ ValueDescription SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, std
     EnableLanguageCategory(*debugger, false);
     lldb::SBValue resolved = FindValueInFrame(value.GetFrame(), text);
     RestoreLanguageCategory(*debugger);
-    return ValueDescription(resolved, debugger);
+    if (const std::optional<std::string> number = NumberText(resolved)) {
+        return *number;
+    }
+    if (const std::optional<std::string> number = EnumeratorNumber(value.GetType(), text)) {
+        return *number;
+    }
+    std::string shown;
+    const bool described = ValueDescription(resolved, debugger).GetValueDescription(shown);
+    return described && shown != "unknown" ? shown : text;
 }
 
 // A value with children answers the reference that the variables answer gave it.

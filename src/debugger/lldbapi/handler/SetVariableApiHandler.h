@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "debugger/lldbapi/ValueDescription.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
 #include "debugger/lldbapi/handler/RequestApiHandlerBase.h"
 #include "protocol/InspectionArguments.h"
@@ -23,7 +22,8 @@ public:
     static std::string ConvertCharLiteral(const std::string& text, bool targetIsUnsigned);
 
 private:
-    ValueDescription ResolveNewValue(lldb::SBValue value, std::string& text);
+    // The text LLDB is handed to assign the value.
+    std::string ResolveNewValue(lldb::SBValue value, const std::string& typed);
     ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
     // Whether the child assigned is a key of a container, or lies in one.
     bool AssignsKey(const ReferenceRecord& record, const Protocol::SetVariableArguments& args) const;
