@@ -96,10 +96,9 @@ protected:
         const Json arguments = c.attach ? Json{{"processId", attached->Pid()}} : Json{{"program", DEBUGGEE_HOTLOOP}};
         if (c.stopped) {
             EXPECT_TRUE(Initialize().value("success", false));
-            EXPECT_TRUE(client.Call(command, arguments)->value("success", false));
-            EXPECT_TRUE(client.Call("setFunctionBreakpoints", {{"breakpoints", {{{"name", "Pass"}}}}})
-                            ->value("success", false));
-            EXPECT_TRUE(client.Call("configurationDone")->value("success", false));
+            EXPECT_TRUE(Succeeds(command, arguments));
+            EXPECT_TRUE(Succeeds("setFunctionBreakpoints", {{"breakpoints", {{{"name", "Pass"}}}}}));
+            EXPECT_TRUE(Succeeds("configurationDone"));
             EXPECT_TRUE(NextStop());
         } else {
             StartThroughACondition(command, arguments);

@@ -80,6 +80,23 @@ protected:
             << (answer ? answer->dump() : "no answer within " + std::to_string(ANSWER_WAIT.count()) + " s");
         return answer ? (*answer)["body"].value("variables", Json::array()) : Json::array();
     }
+
+    // The indexed children from start on, asked for again from where an answer ended until
+    // count have come: an answer ends early, with the children made by then, when LLDB takes
+    // its time (a busy machine), and a client that pages asks for the rest.
+    std::vector<std::string> IndexedPage(int64_t reference, int64_t start, int64_t count)
+    {
+        std::vector<std::string> values;
+        while (static_cast<int64_t>(values.size()) < count) {
+            const int64_t done = static_cast<int64_t>(values.size());
+            const std::vector<std::string> part = Values(Filtered(reference, "indexed", start + done, count - done));
+            if (part.empty()) {
+                break;
+            }
+            values.insert(values.end(), part.begin(), part.end());
+        }
+        return values;
+    }
 };
 
 // A shadowed local and the one that shadows it, and two anonymous unions of one
@@ -164,7 +181,7 @@ TEST_P(ListingTest, LongContainersArePagedByIndex)
             for (int64_t index = start; index < start + PAGE; ++index) {
                 expected.push_back("[" + std::to_string(index) + "]=" + row.element(index));
             }
-            EXPECT_EQ(Values(Filtered(reference, "indexed", start, PAGE)), expected) << "from " << start;
+            EXPECT_EQ(IndexedPage(reference, start, PAGE), expected) << "from " << start;
         }
     }
     EXPECT_EQ(Child(locals, "chosen").value("indexedVariables", int64_t{0}), 3);

@@ -32,10 +32,18 @@ protected:
         ASSERT_TRUE(client.Start(FERRAND_BIN, args));
     }
 
+    // The response; an empty object when none came.
     Json Initialize(const Json& arguments = {{"adapterID", "ferrand-test"}})
     {
         auto response = client.Call("initialize", arguments);
-        return response ? *response : Json();
+        return response ? *response : Json::object();
+    }
+
+    // Whether the request is answered with success; false when no answer came.
+    bool Succeeds(const std::string& command, const Json& arguments = nullptr)
+    {
+        auto response = client.Call(command, arguments);
+        return response && response->value("success", false);
     }
 
     // initialize, launch and configurationDone; the launch arguments name the program and its args.
@@ -63,7 +71,7 @@ protected:
         auto conditional = client.Call("setFunctionBreakpoints",
             {{"breakpoints", {{{"name", "Pass"}, {"condition", "passes < 0"}}}}});
         ASSERT_TRUE(conditional && (*conditional)["body"]["breakpoints"][0].value("verified", false));
-        ASSERT_TRUE(client.Call("configurationDone")->value("success", false));
+        ASSERT_TRUE(Succeeds("configurationDone"));
         ASSERT_TRUE(client.WaitEvent("continued"));
     }
 

@@ -27,8 +27,9 @@ std::ostream& operator<<(std::ostream& out, const EndCase& c)
 const EndCase CASES[] = {
     {"Exits", "echo 'ERROR: AddressSanitizer: heap-use-after-free' >&2; exit 1",
         {"ended with exit status 1", "heap-use-after-free"}},
-    {"Killed", "echo 'log line' > \"$1/ferrand_1.log\"; kill -9 $$",
-        {"ended with signal 9 (Killed)", "ferrand_1.log", "log line", "killed for memory meanwhile: "}},
+    {"Killed", "printf '[Error] handshake timed out\\nlog line\\n' > \"$1/ferrand_1.log\"; kill -9 $$",
+        {"ended with signal 9 (Killed)", "ferrand_1.log", "its errors:\n  [Error] handshake timed out\n",
+            "log line", "killed for memory meanwhile: "}},
     {"Crashed", "printf 'ferrand crash report\\nsignal: 11\\n' > \"$1/ferrand_1.dmp\"; kill -11 $$",
         {"ended with signal 11 (Segmentation fault)", "ferrand_1.dmp", "ferrand crash report"}},
 };

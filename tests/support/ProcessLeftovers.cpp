@@ -29,6 +29,24 @@ std::string Tail(const std::string& text)
     return text.size() <= TAIL_BYTES ? text : "[...]" + text.substr(text.size() - TAIL_BYTES);
 }
 
+// The lines a log marks as errors, the first ones: what LLDB or its server refused
+// (a handshake that timed out, a packet that failed) tells a fault outside the adapter
+// from one of its own, and a long log hides them.
+std::string ErrorLines(const std::string& log)
+{
+    constexpr int MOST = 20;
+    std::istringstream in(log);
+    std::string found;
+    int count = 0;
+    for (std::string line; count < MOST && std::getline(in, line);) {
+        if (line.find("[Error]") != std::string::npos) {
+            found += "  " + line + "\n";
+            ++count;
+        }
+    }
+    return found;
+}
+
 std::string ReadDescriptor(int fd)
 {
     std::string text;
@@ -138,7 +156,9 @@ std::string ProcessLeftovers::Report()
     for (const auto& entry : std::filesystem::directory_iterator(logDirectory_, ignored)) {
         std::filesystem::copy(entry.path(), kept / entry.path().filename(),
             std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive, ignored);
-        out << "--- " << entry.path().filename().string() << " ---\n" << Tail(ReadAll(entry.path())) << "\n";
+        const std::string text = ReadAll(entry.path());
+        out << "--- " << entry.path().filename().string() << " ---\nits errors:\n" << ErrorLines(text)
+            << "its end:\n" << Tail(text) << "\n";
     }
     return out.str();
 }
