@@ -19,6 +19,8 @@ protected:
         });
     }
 
+    void Settle();
+
     void Command(const std::string& command)
     {
         std::string output;
@@ -72,37 +74,28 @@ TEST_F(BreakpointEventsTest, ConsoleFunctionBreakpointCarriesTheQuotedName)
     EXPECT_EQ(stop->body.reason, Protocol::StoppedReason::FUNCTION_BREAKPOINT);
 }
 
-// A breakpoint the request recorded already is reported but recorded only once.
-TEST_F(BreakpointEventsTest, RequestBreakpointIsReportedButNotRecordedTwice)
+// The listener handles LLDB's announcements in order: once it has told of a breakpoint that
+// a console command made and deleted after them, it has handled every earlier one.
+void BreakpointEventsTest::Settle()
 {
-    Prepare();
-    auto response = SetBreakpointsAt({"loop"});
-    ASSERT_TRUE(response);
-    ASSERT_TRUE(NextBreakpointEvent(EventReason::NEW, *response->breakpoints[0].id));
-    std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
-    ASSERT_EQ(debugger->sourceBreakpoints.size(), 1u);
-    EXPECT_EQ(debugger->sourceBreakpoints.begin()->second.size(), 1u);
+    Command("breakpoint set --name Thrower");
+    const int64_t id = debugger->sbTarget.GetBreakpointAtIndex(debugger->sbTarget.GetNumBreakpoints() - 1).GetID();
+    ASSERT_TRUE(NextBreakpointEvent(EventReason::NEW, id));
+    Command("breakpoint delete " + std::to_string(id));
+    ASSERT_TRUE(NextBreakpointEvent(EventReason::REMOVED, id));
+    EXPECT_FALSE(recorder->Take<BreakpointEvent>([](const BreakpointEvent&) { return true; }, std::chrono::milliseconds(0)))
+        << "an event about a request's own breakpoint";
 }
 
 // The listener handles LLDB's announcements while the requests make and delete breakpoints:
-// whatever moment it handles one at, a request's breakpoint is never recorded a second time
-// as one made outside the requests (under the name or path LLDB reports), neither while it
-// exists nor after it was deleted.
-TEST_F(BreakpointEventsTest, RequestBreakpointsAreRecordedOnlyAsRequested)
+// whatever moment it handles one at, the client hears nothing of what its requests did, and a
+// request's breakpoint is never recorded a second time as one made outside the requests
+// (under the name or path LLDB reports), neither while it exists nor after it was deleted.
+TEST_F(BreakpointEventsTest, RequestBreakpointsAreNeitherReportedNorRecordedTwice)
 {
     Prepare();
     constexpr int ROUNDS = 40;
     const std::set<std::string> functions = {"Square", "app\\Square"};
-    const auto announced = [this](EventReason reason, size_t count) {
-        for (size_t taken = 0; taken < count; ++taken) {
-            if (!recorder->Take<BreakpointEvent>([reason](const BreakpointEvent& event) {
-                    return event.body.reason == reason;
-                })) {
-                return false;
-            }
-        }
-        return true;
-    };
     for (int round = 0; round < ROUNDS; ++round) {
         auto request = std::make_unique<Protocol::SetFunctionBreakpointsRequest>();
         for (const std::string& name : functions) {
@@ -110,27 +103,33 @@ TEST_F(BreakpointEventsTest, RequestBreakpointsAreRecordedOnlyAsRequested)
         }
         ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints, std::move(request)));
         ASSERT_TRUE(SetBreakpointsAt({"loop", "end"}));
-        ASSERT_TRUE(announced(EventReason::NEW, functions.size() + 2)) << "round " << round;
+        Settle();
         {
             std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
             std::set<std::string> names;
+            // The console's breakpoint leaves its emptied entry.
             for (const auto& [name, ids] : debugger->functionBreakpoints) {
-                names.insert(name);
-                EXPECT_EQ(ids.size(), 1u) << name << ", round " << round;
+                if (!ids.empty()) {
+                    names.insert(name);
+                    EXPECT_EQ(ids.size(), 1u) << name << ", round " << round;
+                }
             }
             EXPECT_EQ(names, functions) << "round " << round;
             ASSERT_EQ(debugger->sourceBreakpoints.size(), 1u) << "round " << round;
             EXPECT_EQ(debugger->sourceBreakpoints.begin()->second.size(), 2u) << "round " << round;
         }
-        // The deletions run while the listener is at their first removals.
+        // The deletions run while the listener is at the announcements of the breakpoints.
         ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints,
             std::make_unique<Protocol::SetFunctionBreakpointsRequest>()));
         ASSERT_TRUE(SetBreakpointsAt({}));
-        ASSERT_TRUE(announced(EventReason::REMOVED, functions.size() + 2)) << "round " << round;
+        Settle();
         std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
-        EXPECT_TRUE(debugger->functionBreakpoints.empty()) << "round " << round;
+        for (const auto& [name, ids] : debugger->functionBreakpoints) {
+            EXPECT_TRUE(ids.empty()) << name << ", round " << round;
+        }
         ASSERT_EQ(debugger->sourceBreakpoints.size(), 1u) << "round " << round;
         EXPECT_TRUE(debugger->sourceBreakpoints.begin()->second.empty()) << "round " << round;
+        EXPECT_TRUE(debugger->clientBreakpoints.empty()) << "round " << round;
     }
 }
 

@@ -124,8 +124,8 @@ TEST_F(BreakpointSessionTest, FunctionAndInstructionBreakpoints)
     EXPECT_EQ(TopFrame(stop.value("threadId", 0)).value("instructionPointerReference", ""), pc);
 }
 
-// Console commands and data breakpoints reach the client as breakpoint events; loaded
-// modules as "library-loaded," output lines.
+// Console commands reach the client as breakpoint events, the data breakpoints it set
+// itself do not; loaded modules come as "library-loaded," output lines.
 TEST_F(BreakpointSessionTest, ConsoleBreakpointsDataBreakpointsAndModuleEvents)
 {
     Launch(true);
@@ -139,14 +139,6 @@ TEST_F(BreakpointSessionTest, ConsoleBreakpointsDataBreakpointsAndModuleEvents)
     });
     ASSERT_TRUE(modules);
 
-    ASSERT_TRUE(Succeeds("debugInConsole", {{"debugCommand", "breakpoint set --name Thrower"}}));
-    auto added = client.WaitFor([](const Json& message) {
-        return message.value("event", "") == "breakpoint" && message["body"].value("reason", "") == "new" &&
-            message["body"]["breakpoint"].value("message", "") == "Function Breakpoint";
-    });
-    ASSERT_TRUE(added);
-    EXPECT_EQ((*added)["body"]["breakpoint"]["source"].value("name", ""), "Thrower");
-
     Json info = Body("dataBreakpointInfo", {{"name", "total"}});
     EXPECT_EQ(info.value("description", ""), "total");
     Json data = Body("setDataBreakpoints",
@@ -154,13 +146,26 @@ TEST_F(BreakpointSessionTest, ConsoleBreakpointsDataBreakpointsAndModuleEvents)
     ASSERT_EQ(data["breakpoints"].size(), 2u);
     EXPECT_TRUE(data["breakpoints"][0]["verified"].get<bool>());
     EXPECT_EQ(data["breakpoints"][1].value("message", ""), "DataId is empty.");
+
+    ASSERT_TRUE(Succeeds("debugInConsole", {{"debugCommand", "breakpoint set --name Thrower"}}));
+    auto added = client.WaitFor([](const Json& message) {
+        return message.value("event", "") == "breakpoint" && message["body"].value("reason", "") == "new" &&
+            message["body"]["breakpoint"].value("message", "") == "Function Breakpoint";
+    });
+    ASSERT_TRUE(added);
+    EXPECT_EQ((*added)["body"]["breakpoint"]["source"].value("name", ""), "Thrower");
+    // The listener tells of LLDB's changes in order: the client's own watchpoint came before.
+    EXPECT_EQ(client.IndexInHistory([](const Json& message) {
+        return message.value("event", "") == "breakpoint" && message["body"].contains("dataBreakpoint");
+    }), -1) << "the client heard of its own data breakpoint";
+
+    ASSERT_TRUE(Succeeds("debugInConsole", {{"debugCommand", "watchpoint set variable point"}}));
     auto watched = client.WaitFor([](const Json& message) {
         return message.value("event", "") == "breakpoint" && message["body"].value("reason", "") == "new" &&
             message["body"].contains("dataBreakpoint");
     });
     ASSERT_TRUE(watched);
     EXPECT_EQ((*watched)["body"]["breakpoint"].value("message", ""), "Data Breakpoint");
-    EXPECT_EQ((*watched)["body"]["dataBreakpoint"].value("dataId", ""), info.value("dataId", ""));
     EXPECT_EQ((*watched)["body"]["dataBreakpoint"].value("accessType", ""), "write");
 }
 

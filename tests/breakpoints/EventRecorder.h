@@ -38,13 +38,14 @@ public:
     void OnDebuggerExit(const int&) override {}
 
     // The first event of class T not taken yet that satisfies the predicate, waiting up to
-    // 30 s; it is taken, so the next call finds a later one.
+    // the bound; it is taken, so the next call finds a later one.
     template <typename T>
-    std::shared_ptr<const T> Take(const std::function<bool(const T&)>& predicate = nullptr)
+    std::shared_ptr<const T> Take(const std::function<bool(const T&)>& predicate = nullptr,
+        std::chrono::milliseconds bound = std::chrono::seconds(30))
     {
         std::unique_lock<std::mutex> lock(mutex_);
         std::shared_ptr<const T> found;
-        changed_.wait_for(lock, std::chrono::seconds(30), [&] {
+        changed_.wait_for(lock, bound, [&] {
             for (Entry& entry : events_) {
                 auto typed = std::dynamic_pointer_cast<const T>(entry.event);
                 if (!entry.taken && typed && (!predicate || predicate(*typed))) {

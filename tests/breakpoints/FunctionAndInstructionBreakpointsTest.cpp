@@ -140,5 +140,50 @@ TEST_F(FunctionAndInstructionTest, ReferenceThatIsNoAddressIsAnsweredUnverified)
     EXPECT_FALSE(ById(*response->breakpoints[3].id).IsValid());
 }
 
+// A client sends all its function breakpoints again at each change: an entry sent again
+// keeps its LLDB breakpoint and id, a changed condition or hit condition is changed in
+// place (a hit condition counts the hits so far), and only the entries no longer sent go.
+TEST_F(FunctionAndInstructionTest, FunctionEntriesSentAgainKeepTheirBreakpoints)
+{
+    Prepare();
+    Protocol::FunctionBreakpoint square = Function("Square");
+    square.hitCondition = "5";
+    auto first = SetFunctionBreakpoints({square});
+    ASSERT_TRUE(first);
+    const int64_t squareId = *first->breakpoints[0].id;
+    EXPECT_EQ(ById(squareId).GetIgnoreCount(), 4u);
+    square.condition = "value == 3";
+    square.hitCondition = "3";
+    auto second = SetFunctionBreakpoints({Function("Thrower"), square});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(*second->breakpoints[1].id, squareId);
+    EXPECT_STREQ(ById(squareId).GetCondition(), "value == 3");
+    EXPECT_EQ(ById(squareId).GetIgnoreCount(), 2u);
+    square.condition.reset();
+    auto third = SetFunctionBreakpoints({square});
+    ASSERT_TRUE(third);
+    EXPECT_EQ(*third->breakpoints[0].id, squareId);
+    EXPECT_EQ(ById(squareId).GetCondition(), nullptr);
+    EXPECT_FALSE(ById(*second->breakpoints[0].id).IsValid());
+    std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+    EXPECT_EQ(debugger->functionBreakpoints.size(), 1u);
+}
+
+// The same for instruction breakpoints: one address written two ways is one place.
+TEST_F(FunctionAndInstructionTest, InstructionEntriesSentAgainKeepTheirBreakpoints)
+{
+    Prepare();
+    auto first = SetInstructionBreakpoints({{.instructionReference = "0x1000"}, {.instructionReference = "0x2000"}});
+    ASSERT_TRUE(first);
+    auto second = SetInstructionBreakpoints({{.instructionReference = "0x0000000000001000", .condition = "1 == 2"}});
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->breakpoints[0].id, first->breakpoints[0].id);
+    EXPECT_EQ(second->breakpoints[0].instructionReference, "0x0000000000001000");
+    EXPECT_STREQ(ById(*first->breakpoints[0].id).GetCondition(), "1 == 2");
+    EXPECT_FALSE(ById(*first->breakpoints[1].id).IsValid());
+    std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+    EXPECT_EQ(debugger->instructionBreakpoints.size(), 1u);
+}
+
 }  // namespace
 }  // namespace Dap::Test

@@ -53,15 +53,6 @@ protected:
         Ok("configurationDone");
         return set ? (*set)["body"]["breakpoints"][0].value("id", 0) : 0;
     }
-
-    std::string ValueAtTop(int thread, const std::string& expression)
-    {
-        auto trace = Ok("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}});
-        const Json frames = trace ? (*trace)["body"]["stackFrames"] : Json::array();
-        const int frame = frames.empty() ? 0 : frames[0].value("id", 0);
-        auto value = Ok("evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "watch"}});
-        return value ? (*value)["body"].value("result", "") : "";
-    }
 };
 
 // A breakpoint with hitOnce on a line or a function that the loop passes ten times

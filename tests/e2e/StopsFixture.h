@@ -58,6 +58,16 @@ protected:
         return {frame.value("name", ""), frame.value("line", 0)};
     }
 
+    // The value of the expression in the innermost frame of the thread.
+    std::string ValueAtTop(int thread, const std::string& expression)
+    {
+        auto trace = Ok("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}});
+        const Json frames = trace ? (*trace)["body"]["stackFrames"] : Json::array();
+        const int frame = frames.empty() ? 0 : frames[0].value("id", 0);
+        auto value = Ok("evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "watch"}});
+        return value ? (*value)["body"].value("result", "") : "";
+    }
+
     // The stopped events received so far.
     int StopCount() const
     {

@@ -7,6 +7,7 @@
 
 #include "common/CommonUtils.h"
 #include "common/Log.h"
+#include "debugger/lldbapi/BreakpointPlacement.h"
 #include "debugger/lldbapi/ExceptionFunctions.h"
 #include "debugger/lldbapi/FileSpecPath.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
@@ -32,6 +33,9 @@ const std::string DATA_BREAKPOINT_TEXT = "Data Breakpoint";
 constexpr uint32_t ALL_SYMBOL_CONTEXT = 127;
 constexpr uint32_t READ_AND_EXECUTE = lldb::ePermissionsReadable | lldb::ePermissionsExecutable;
 constexpr int ADDRESS_DIGITS = 16;
+// LLDB found, set or lost locations of a breakpoint: a module was loaded or unloaded, the program started.
+constexpr uint32_t PLACEMENT_EVENTS = lldb::eBreakpointEventTypeLocationsAdded |
+    lldb::eBreakpointEventTypeLocationsRemoved | lldb::eBreakpointEventTypeLocationsResolved;
 
 const std::map<uint32_t, const char*> BREAKPOINT_EVENT_NAMES = {
     {lldb::eBreakpointEventTypeInvalidType, "eBreakpointEventTypeInvalidType"},
@@ -153,7 +157,8 @@ std::string LLDBApiEventHandler::GetTextBetween(const std::string& text, const s
     return rest.substr(0, rest.find(end));
 }
 
-// Only an added or a removed breakpoint is reported; other changes are only logged.
+// An added or a removed breakpoint is reported, and a changed placement of one of the
+// client's breakpoints; other changes are only logged.
 void LLDBApiEventHandler::HandleBreakpointEvent(const lldb::SBEvent& event)
 {
     LOGI("A breakpoint event occurred!");
@@ -163,6 +168,8 @@ void LLDBApiEventHandler::HandleBreakpointEvent(const lldb::SBEvent& event)
         ReportBreakpoint(breakpoint, EventReason::NEW);
     } else if (type == lldb::eBreakpointEventTypeRemoved) {
         ReportBreakpoint(breakpoint, EventReason::REMOVED);
+    } else if ((type & PLACEMENT_EVENTS) != 0) {
+        ReportPlacement(breakpoint);
     }
     LOGI("Breakpoint event handle finished, event type is ",
         EventTypeName(BREAKPOINT_EVENT_NAMES, type, "UnKnownBreakpointEvent"));
@@ -174,9 +181,9 @@ void LLDBApiEventHandler::HandleWatchpointEvent(const lldb::SBEvent& event)
     const lldb::WatchpointEventType type = lldb::SBWatchpoint::GetWatchpointEventTypeFromEvent(event);
     lldb::SBWatchpoint watchpoint = lldb::SBWatchpoint::GetWatchpointFromEvent(event);
     if (type == lldb::eWatchpointEventTypeAdded) {
-        OnWatchpointAdded(watchpoint);
+        ReportWatchpoint(watchpoint, EventReason::NEW);
     } else if (type == lldb::eWatchpointEventTypeRemoved) {
-        OnWatchpointRemoved(watchpoint);
+        ReportWatchpoint(watchpoint, EventReason::REMOVED);
     }
     LOGI("Watchpoint event handle finished, event type is ",
         EventTypeName(WATCHPOINT_EVENT_NAMES, type, "UnKnownBreakpointEvent"));
@@ -192,14 +199,14 @@ void LLDBApiEventHandler::HandleTargetEvent(const lldb::SBEvent& event)
         EventTypeName(TARGET_EVENT_NAMES, event.GetType(), "UnKnownTargetEvent"));
 }
 
-// The maps change only for breakpoints they do not know yet (new) or still hold (removed),
-// which are those made or deleted outside the breakpoint requests.
+// Only breakpoints made or deleted outside the breakpoint requests are reported: those the
+// maps do not know yet (new, while LLDB still has them) or still hold (removed). The client
+// knows what its own requests made or deleted from their answers.
 void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Protocol::EventReason reason)
 {
     Protocol::BreakpointEvent event;
     CreateBreakpointFromSB(breakpoint, event.body);
     event.body.reason = reason;
-    event.seq = debugger->NextSeq();
     const auto id = static_cast<int32_t>(breakpoint.GetID());
     lldb::SBStream stream;
     breakpoint.GetDescription(stream, true);
@@ -215,6 +222,7 @@ void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Proto
         reported.message = message->second;
     }
     const std::string path = reported.source->path.value_or("");
+    bool outside = false;
     {
         // A request's breakpoint is seen either recorded or, once deleted, gone; never in between.
         std::lock_guard<std::mutex> requestDone(debugger->breakpointRequestMutex);
@@ -222,10 +230,44 @@ void LLDBApiEventHandler::ReportBreakpoint(lldb::SBBreakpoint& breakpoint, Proto
         const bool exists = debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(id)).IsValid();
         if (reason == EventReason::NEW && kind == UNKNOWN_BREAKPOINT && exists) {
             RecordBreakpoint(breakpointClass, path, name, id, reported.instructionReference.value_or(""));
+            outside = true;
         } else if (reason == EventReason::REMOVED && kind != UNKNOWN_BREAKPOINT) {
             ForgetBreakpoint(breakpointClass, id);
+            outside = true;
         }
     }
+    if (outside) {
+        event.seq = debugger->NextSeq();
+        debugger->SendEvent(event);
+    }
+}
+
+// A client's breakpoint is told again when LLDB placed it where the client was not told,
+// or no longer places it; the requests tell what they change themselves.
+void LLDBApiEventHandler::ReportPlacement(lldb::SBBreakpoint& breakpoint)
+{
+    const auto id = static_cast<int32_t>(breakpoint.GetID());
+    Protocol::BreakpointEvent event;
+    event.body.reason = EventReason::CHANGED;
+    {
+        std::lock_guard<std::mutex> requestDone(debugger->breakpointRequestMutex);
+        {
+            std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+            auto client = debugger->clientBreakpoints.find(id);
+            if (client == debugger->clientBreakpoints.end()) {
+                return;
+            }
+            event.body.breakpoint = client->second.told;
+        }
+        BreakpointPlacement::Describe(breakpoint, debugger->GetSettings().linesStartAt1 ? 0 : 1, event.body.breakpoint);
+        std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+        auto client = debugger->clientBreakpoints.find(id);
+        if (client == debugger->clientBreakpoints.end() || client->second.told == event.body.breakpoint) {
+            return;
+        }
+        client->second.told = event.body.breakpoint;
+    }
+    event.seq = debugger->NextSeq();
     debugger->SendEvent(event);
 }
 
@@ -258,6 +300,7 @@ void LLDBApiEventHandler::ForgetBreakpoint(BreakpointType breakpointClass, int32
         return;
     }
     std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
+    debugger->clientBreakpoints.erase(id);
     auto eraseFromAll = [id](std::map<std::string, std::set<int>>& map) {
         for (auto& [key, ids] : map) {
             ids.erase(id);
@@ -337,32 +380,33 @@ void LLDBApiEventHandler::CreateBreakpointFromWatchpoint(lldb::SBWatchpoint& wat
     }
 }
 
-// Watchpoint ids are a numbering of their own, so the breakpoint maps cannot tell
-// whether one is known: the id is simply added to the watchpoint record.
-void LLDBApiEventHandler::OnWatchpointAdded(lldb::SBWatchpoint& watchpoint)
+// Only watchpoints set or deleted outside the data breakpoint requests are reported, as
+// breakpoints are. Watchpoint ids are a numbering of their own, so only the watchpoint
+// record tells whether one is known.
+void LLDBApiEventHandler::ReportWatchpoint(lldb::SBWatchpoint& watchpoint, Protocol::EventReason reason)
 {
     Protocol::BreakpointEvent event;
     CreateBreakpointFromWatchpoint(watchpoint, event.body);
-    event.body.reason = EventReason::NEW;
-    event.seq = debugger->NextSeq();
+    event.body.reason = reason;
+    const lldb::watch_id_t id = watchpoint.GetID();
+    bool outside = false;
     {
+        std::lock_guard<std::mutex> requestDone(debugger->breakpointRequestMutex);
+        const bool exists = debugger->sbTarget.FindWatchpointByID(id).IsValid();
         std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
-        debugger->dataBreakpoints.insert(watchpoint.GetID());
+        const bool known = debugger->dataBreakpoints.count(id) != 0;
+        if (reason == EventReason::NEW && !known && exists) {
+            debugger->dataBreakpoints.insert(id);
+            outside = true;
+        } else if (reason == EventReason::REMOVED && known) {
+            debugger->dataBreakpoints.erase(id);
+            outside = true;
+        }
     }
-    debugger->SendEvent(event);
-}
-
-void LLDBApiEventHandler::OnWatchpointRemoved(lldb::SBWatchpoint& watchpoint)
-{
-    Protocol::BreakpointEvent event;
-    CreateBreakpointFromWatchpoint(watchpoint, event.body);
-    event.seq = debugger->NextSeq();
-    event.body.reason = EventReason::REMOVED;
-    {
-        std::lock_guard<std::mutex> lock(debugger->dataBreakpointMutex);
-        debugger->dataBreakpoints.erase(watchpoint.GetID());
+    if (outside) {
+        event.seq = debugger->NextSeq();
+        debugger->SendEvent(event);
     }
-    debugger->SendEvent(event);
 }
 
 // One output event per load, one "library-loaded," line per module.

@@ -16,6 +16,7 @@
 #include "debugger/Debugger.h"
 #include "debugger/DebuggerSettings.h"
 #include "debugger/RequestArgumentsContent.h"
+#include "debugger/lldbapi/ClientBreakpoint.h"
 #include "debugger/lldbapi/DisassemblyManager.h"
 #include "debugger/lldbapi/RunRequests.h"
 #include "debugger/lldbapi/VariableReferenceStore.h"
@@ -146,12 +147,16 @@ public:
     // them while the breakpoint requests change them, so each is used under its lock.
     std::mutex breakpointMapMutex;  // functionBreakpoints, sourceBreakpoints, instructionBreakpoints
     // LLDB announces a breakpoint to the listener the moment a request makes or deletes it,
-    // before the request has recorded or forgotten it. A source, function or instruction
-    // breakpoint request holds this lock while it changes LLDB's breakpoints and their
+    // before the request has recorded or forgotten it. A source, function, instruction or
+    // data breakpoint request holds this lock while it changes LLDB's breakpoints and their
     // records, and the listener while it decides whether an announced breakpoint was made
-    // outside the requests, so it never records a request's breakpoint a second time.
+    // outside the requests, so it never records a request's breakpoint a second time nor
+    // tells the client of what its own request did.
     // It is taken before breakpointMapMutex; never wait for an LLDB event while holding it.
     std::mutex breakpointRequestMutex;
+    // The source, function and instruction breakpoints that the requests made, by id;
+    // under breakpointMapMutex.
+    std::map<int, ClientBreakpoint> clientBreakpoints;
     std::map<std::string, std::set<int>> functionBreakpoints;
     std::mutex dataBreakpointMutex;
     std::set<int> dataBreakpoints;

@@ -89,7 +89,8 @@ private:
     static std::string GetSignalDescription(lldb::SBThread& thread, const lldb::SBEvent& event);
     Protocol::StoppedReason GetBreakpointStopReason(int32_t breakpointId);
     // Breakpoints, watchpoints and modules: what LLDB adds or removes outside the
-    // breakpoint requests is reported and recorded in the debugger's id maps.
+    // breakpoint requests is reported and recorded in the debugger's id maps, and
+    // where LLDB places the client's breakpoints.
     void HandleBreakpointEvent(const lldb::SBEvent& event);
     void HandleWatchpointEvent(const lldb::SBEvent& event);
     void HandleTargetEvent(const lldb::SBEvent& event);
@@ -97,8 +98,8 @@ private:
     void RecordBreakpoint(BreakpointType breakpointClass, const std::string& path, const std::string& name,
         int32_t id, const std::string& instructionReference);
     void ForgetBreakpoint(BreakpointType breakpointClass, int32_t id);
-    void OnWatchpointAdded(lldb::SBWatchpoint& watchpoint);
-    void OnWatchpointRemoved(lldb::SBWatchpoint& watchpoint);
+    void ReportPlacement(lldb::SBBreakpoint& breakpoint);
+    void ReportWatchpoint(lldb::SBWatchpoint& watchpoint, Protocol::EventReason reason);
     void OnModulesLoaded(const lldb::SBEvent& event);
     void CreateBreakpointFromSB(lldb::SBBreakpoint& breakpoint, Protocol::BreakpointEventBody& body);
     void CreateBreakpointFromWatchpoint(lldb::SBWatchpoint& watchpoint, Protocol::BreakpointEventBody& body);

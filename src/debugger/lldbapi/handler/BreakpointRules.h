@@ -12,24 +12,33 @@
 #include "common/CommonUtils.h"
 #include "protocol/BreakpointRecords.h"
 
-// What the breakpoint handlers share: each request replaces the breakpoints of its
-// kind, so it deletes the ids recorded for that kind before it creates new ones,
-// and every created breakpoint or watchpoint gets the same condition rules.
+// What the breakpoint handlers share: every created breakpoint or watchpoint gets
+// the same condition rules, and deleted ids go in one order.
 namespace Dap::BreakpointRules {
 
 // The exception filters the adapter knows: where a C++ exception is caught, where it is thrown.
 inline const std::string EXCEPTION_FILTERS[] = {"catch", "throw"};
 
-// A hit condition "n" with n >= 1 makes the object stop first on the n-th hit;
-// any other text (not a whole number, 0, negative) is ignored. A condition text
-// that is not empty is handed to LLDB as it stands.
+// A hit condition "n" with n >= 1 makes the object stop first on the n-th hit, so
+// LLDB ignores n - 1 hits; any other text (not a whole number, 0, negative) asks
+// for nothing.
+inline std::optional<uint32_t> HitsToIgnore(const std::optional<std::string>& hitCondition)
+{
+    int hits = 0;
+    if (hitCondition && CommonUtils::StrToInt(*hitCondition, hits) && hits >= 1) {
+        return static_cast<uint32_t>(hits - 1);
+    }
+    return std::nullopt;
+}
+
+// The hit condition as above; a condition text that is not empty is handed to LLDB
+// as it stands.
 template <typename LldbObject>
 void ApplyConditions(LldbObject& object, const std::optional<std::string>& hitCondition,
     const std::optional<std::string>& condition)
 {
-    int hits = 0;
-    if (hitCondition && CommonUtils::StrToInt(*hitCondition, hits) && hits >= 1) {
-        object.SetIgnoreCount(static_cast<uint32_t>(hits - 1));
+    if (const std::optional<uint32_t> ignored = HitsToIgnore(hitCondition)) {
+        object.SetIgnoreCount(*ignored);
     }
     if (condition && !condition->empty()) {
         object.SetCondition(condition->c_str());

@@ -8,7 +8,7 @@
 
 namespace Dap {
 
-// "setBreakpoints": replaces the line breakpoints of one source file by the requested ones.
+// "setBreakpoints": makes the line breakpoints of one source file the requested ones.
 class SetBreakpointsApiHandler : public RequestApiHandlerBase {
 public:
     using RequestApiHandlerBase::RequestApiHandlerBase;
@@ -16,8 +16,7 @@ public:
     ResponsePtr HandleRequest(RequestPtr taken) override;
 
 private:
-    void RemoveBreakpoints();
-    void CreateSourceBreakpoints(const std::vector<Protocol::SourceBreakpoint>& requested);
+    void EditSourceBreakpoints(const std::vector<Protocol::SourceBreakpoint>& requested);
     ResponsePtr GenerateSetBreakpointsResponse();
 
     std::string sourcePath;

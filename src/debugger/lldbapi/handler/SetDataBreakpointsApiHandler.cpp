@@ -21,8 +21,11 @@ LLDBApiDebugger::ResponsePtr SetDataBreakpointsApiHandler::HandleRequest(Request
         return Fail<Protocol::SetDataBreakpointsResponse>(
             "ERROR: Invalid parameter, SetDataBreakpointsRequest Pointer conversion failed.");
     }
-    RemoveDataBreakpoints();
-    CreateDataBreakpoints(setDataBreakpoints->arguments.breakpoints);
+    {
+        std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
+        RemoveDataBreakpoints();
+        CreateDataBreakpoints(setDataBreakpoints->arguments.breakpoints);
+    }
     return GenerateSetDataBreakpointsResponse();
 }
 

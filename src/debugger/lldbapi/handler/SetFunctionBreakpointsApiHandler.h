@@ -7,7 +7,7 @@
 
 namespace Dap {
 
-// "setFunctionBreakpoints": replaces all function breakpoints of the session by the requested ones.
+// "setFunctionBreakpoints": makes the function breakpoints of the session the requested ones.
 class SetFunctionBreakpointsApiHandler : public RequestApiHandlerBase {
 public:
     using RequestApiHandlerBase::RequestApiHandlerBase;
@@ -15,8 +15,7 @@ public:
     ResponsePtr HandleRequest(RequestPtr taken) override;
 
 private:
-    void RemoveFunctionBreakpoints();
-    void CreateFunctionBreakpoints(const std::vector<Protocol::FunctionBreakpoint>& requested);
+    void EditFunctionBreakpoints(const std::vector<Protocol::FunctionBreakpoint>& requested);
     ResponsePtr GenerateSetFunctionBreakpointsResponse();
 
     std::vector<Protocol::Breakpoint> breakpoints;

@@ -3,11 +3,26 @@
 #include <map>
 #include <set>
 
+#include "debugger/lldbapi/BreakpointPlacement.h"
+#include "debugger/lldbapi/handler/BreakpointEdit.h"
 #include "debugger/lldbapi/handler/BreakpointRules.h"
 #include "protocol/BreakpointRequests.h"
 #include "protocol/BreakpointResponses.h"
 
 namespace Dap {
+namespace {
+
+const char* const INVALID_REFERENCE = "Invalid instruction reference.";
+
+// The address a reference names, so that "0x10" and "0x0010" are one place; a text that
+// is no address is a place no breakpoint has.
+std::string PlaceOf(const std::string& reference)
+{
+    uint64_t address = 0;
+    return CommonUtils::HexStrToUint64(reference, address) ? std::to_string(address) : "";
+}
+
+}  // namespace
 
 LLDBApiDebugger::ResponsePtr SetInstructionBreakpointsApiHandler::HandleRequest(RequestPtr taken)
 {
@@ -18,52 +33,59 @@ LLDBApiDebugger::ResponsePtr SetInstructionBreakpointsApiHandler::HandleRequest(
     }
     {
         std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
-        RemoveInstructionBreakpoints();
-        if (!setInstructionBreakpoints->arguments.breakpoints.empty()) {
-            CreateInstructionBreakpoints(setInstructionBreakpoints->arguments.breakpoints);
-        }
+        EditInstructionBreakpoints(setInstructionBreakpoints->arguments.breakpoints);
     }
     return GenerateSetInstructionBreakpointsResponse();
 }
 
-void SetInstructionBreakpointsApiHandler::RemoveInstructionBreakpoints()
-{
-    std::map<int, std::string> recorded;
-    {
-        std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
-        recorded.swap(debugger->instructionBreakpoints);
-    }
-    std::set<int> ids;
-    for (const auto& [id, reference] : recorded) {
-        ids.insert(id);
-    }
-    BreakpointRules::DeleteBreakpoints(debugger->sbTarget, ids);
-}
-
 // The breakpoint goes to the reference's own address; a requested offset is not applied.
-void SetInstructionBreakpointsApiHandler::CreateInstructionBreakpoints(
+void SetInstructionBreakpointsApiHandler::EditInstructionBreakpoints(
     const std::vector<Protocol::InstructionBreakpoint>& requested)
 {
-    lldb::SBTarget target = debugger->sbTarget;
+    std::vector<AskedBreakpoint> asked;
     for (const Protocol::InstructionBreakpoint& entry : requested) {
-        Protocol::Breakpoint result;
+        asked.push_back({PlaceOf(entry.instructionReference), entry.condition, entry.hitCondition, std::nullopt});
+    }
+    auto& recorded = debugger->instructionBreakpoints;
+    BreakpointEdit::Steps steps;
+    steps.recorded = [&recorded] {
+        std::set<int> ids;
+        for (const auto& [id, reference] : recorded) {
+            ids.insert(id);
+        }
+        return ids;
+    };
+    steps.forget = [&recorded](const std::set<int>& ids) {
+        for (int id : ids) {
+            recorded.erase(id);
+        }
+    };
+    steps.make = [this, &requested](size_t index) {
+        const Protocol::InstructionBreakpoint& entry = requested[index];
         uint64_t address = 0;
         if (!CommonUtils::HexStrToUint64(entry.instructionReference, address)) {
-            result.message = "Invalid instruction reference.";
-            breakpoints.push_back(std::move(result));
-            continue;
+            return lldb::SBBreakpoint();
         }
-        lldb::SBBreakpoint breakpoint = target.BreakpointCreateByAddress(address);
+        lldb::SBBreakpoint breakpoint = debugger->sbTarget.BreakpointCreateByAddress(address);
         BreakpointRules::ApplyConditions(breakpoint, entry.hitCondition, entry.condition);
-        {
-            std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
-            debugger->instructionBreakpoints[breakpoint.GetID()] = entry.instructionReference;
+        return breakpoint;
+    };
+    steps.answer = [&requested, &asked](size_t index, lldb::SBBreakpoint breakpoint) {
+        Protocol::Breakpoint result;
+        if (asked[index].place.empty()) {
+            result.message = INVALID_REFERENCE;
+            return result;
         }
-        result.verified = breakpoint.IsValid();
         result.id = breakpoint.GetID();
-        result.instructionReference = entry.instructionReference;
-        breakpoints.push_back(std::move(result));
-    }
+        result.instructionReference = requested[index].instructionReference;
+        BreakpointPlacement::Describe(breakpoint, 0, result);
+        return result;
+    };
+    steps.record = [&recorded, &requested](size_t index, int id) {
+        recorded[id] = requested[index].instructionReference;
+    };
+    steps.shownPlace = [&asked](size_t index, const Protocol::Breakpoint&) { return asked[index].place; };
+    breakpoints = BreakpointEdit::Run(*debugger, asked, steps);
 }
 
 LLDBApiDebugger::ResponsePtr SetInstructionBreakpointsApiHandler::GenerateSetInstructionBreakpointsResponse()

@@ -7,7 +7,7 @@
 
 namespace Dap {
 
-// "setInstructionBreakpoints": replaces all instruction breakpoints by breakpoints at the
+// "setInstructionBreakpoints": makes the instruction breakpoints breakpoints at the
 // requested addresses.
 class SetInstructionBreakpointsApiHandler : public RequestApiHandlerBase {
 public:
@@ -16,8 +16,7 @@ public:
     ResponsePtr HandleRequest(RequestPtr taken) override;
 
 private:
-    void RemoveInstructionBreakpoints();
-    void CreateInstructionBreakpoints(const std::vector<Protocol::InstructionBreakpoint>& requested);
+    void EditInstructionBreakpoints(const std::vector<Protocol::InstructionBreakpoint>& requested);
     ResponsePtr GenerateSetInstructionBreakpointsResponse();
 
     std::vector<Protocol::Breakpoint> breakpoints;
