@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include "protocol/LaunchArguments.h"
 #include "protocol/LifecycleArguments.h"
@@ -39,6 +40,12 @@ struct AttachRequest : NamedRequest<COMMAND_ATTACH> {
 
 struct SourceRequest : NamedRequest<COMMAND_SOURCE> {
     SourceArguments arguments;
+};
+
+// A request of a command that the adapter has no converter for: only its command and
+// seq are read, so that it can be refused by name.
+struct UnknownRequest : Request {
+    explicit UnknownRequest(std::string name) : Request(std::move(name)) {}
 };
 
 // Sent by the adapter to the client, which answers with a RunInTerminalResponse.

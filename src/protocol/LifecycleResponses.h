@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "protocol/CapabilitiesRecords.h"
 #include "protocol/ErrorMessage.h"
@@ -10,9 +11,10 @@
 
 namespace Dap::Protocol {
 
-// The one response class without a command of its own.
+// The one response class without a command of its own: it refuses any request, also
+// one of a command that has no response class.
 struct ErrorResponse : Response {
-    ErrorResponse() : Response("") {}
+    explicit ErrorResponse(std::string command = "") : Response(std::move(command)) {}
 
     std::optional<Message> error;
 };

@@ -87,13 +87,15 @@ std::unique_ptr<Request> RequestManager::ToLaunchRequest(const json& message)
         });
 }
 
-// A numeric "processId" is taken as its JSON text (1234, -5, 42.0).
+// A "processId" that is not a text is taken as its JSON text: a number as its digits
+// (1234, -5, 42.0), anything else (true, an object, a list) as a text that names no
+// process, which the attach refuses as it refuses any such text.
 std::unique_ptr<Request> RequestManager::ToAttachRequest(const json& message)
 {
     return Convert<AttachRequest>(message, "ToAttachRequest", "SetRequestBaseInfo error in ToAttachRequest, json is:",
         Required{"not found arguments in json, json is:"}, [](AttachRequest& request, const json& message) {
             const json& in = message.at("arguments");
-            if (in.is_object() && in.contains("processId") && in.at("processId").is_number()) {
+            if (IsPresent(in, "processId") && !in.at("processId").is_string()) {
                 json copy = message;
                 copy["arguments"]["processId"] = in.at("processId").dump();
                 SetAttachArguments(copy, request.arguments);

@@ -1,5 +1,6 @@
 #include "protocol/RequestManager.h"
 
+#include "protocol/LifecycleRequests.h"
 #include "protocol/ProtocolConstants.h"
 #include "protocol/RequestReaders.h"
 
@@ -152,9 +153,19 @@ std::unique_ptr<Request> RequestManager::ConvertParsed(const nlohmann::json& jso
     std::optional<RequestFunc> converter = GetRequestFunc(command);
     if (!converter) {
         LogError("FromJson", __LINE__, "not find target function, command is:", command);
-        return nullptr;
+        return ToUnknownRequest(json, command);
     }
     return (*converter)(json);
+}
+
+// Named by a text and numbered, it is still a request that the client waits to have answered.
+std::unique_ptr<Request> RequestManager::ToUnknownRequest(const nlohmann::json& json, const std::string& command)
+{
+    if (command.empty()) {
+        return nullptr;
+    }
+    auto request = std::make_unique<UnknownRequest>(command);
+    return SetRequestBaseInfo(*request, json) ? std::move(request) : nullptr;
 }
 
 std::optional<nlohmann::json> RequestManager::ToJson(const Request& request)

@@ -135,6 +135,7 @@ private:
     RequestManager() = default;
 
     std::unique_ptr<Protocol::Request> ConvertParsed(const nlohmann::json& json);
+    static std::unique_ptr<Protocol::Request> ToUnknownRequest(const nlohmann::json& json, const std::string& command);
 
     bool initialized_ = false;
     std::mutex mutex_;

@@ -229,7 +229,9 @@ std::optional<Protocol::ResponseConverter> ResponseManager::GetResponseFunc(cons
 std::optional<nlohmann::json> ResponseManager::ToJson(const Response& response)
 {
     std::string command = response.command;
-    std::optional<Protocol::ResponseJsonWriter> writer = GetResponseJsonFunc(command);
+    // An error response is written as one, whatever command it answers.
+    const bool refusal = dynamic_cast<const Protocol::ErrorResponse*>(&response) != nullptr;
+    std::optional<Protocol::ResponseJsonWriter> writer = GetResponseJsonFunc(refusal ? "" : command);
     if (!writer) {
         LOGE("not find target function, response is:", command);
         return std::nullopt;

@@ -205,8 +205,10 @@ TEST_F(DebugSessionTest, MalformedAndHostileFramesAreDroppedAndServingGoesOn)
         session->OnChannelData(channel->GetId(), frame);
     }
     session->OnChannelData(channel->GetId(), RequestFrame(42, "threads"));
-    ASSERT_TRUE(debugger->WaitFor(1));
-    EXPECT_EQ(debugger->Handled(), std::vector<std::string>{"threads:42"});
+    // Requests of commands without a converter are still requests, which the debugger
+    // answers ("explode" throws out of it).
+    ASSERT_TRUE(debugger->WaitFor(2));
+    EXPECT_EQ(debugger->Handled(), (std::vector<std::string>{"noSuchCommand:1", "threads:42"}));
     EXPECT_TRUE(session->isRunning);
     EXPECT_TRUE(channel->Bytes().empty());
 }

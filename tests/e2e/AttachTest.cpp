@@ -90,6 +90,9 @@ TEST_F(AttachTest, RefusesAnAttachWithoutAProcessToAttachTo)
         {{{"processId", "abc"}}, "ERROR: Target Pid is invalid!"},
         {{{"processId", "2147483648"}}, "ERROR: Target Pid is invalid!"},
         {{{"processId", INT_MAX}}, "Attach failed: "},
+        {{{"processId", true}}, "ERROR: Target Pid is invalid!"},
+        {Json::parse(R"({"processId": {"pid": 1}})"), "ERROR: Target Pid is invalid!"},
+        {Json::parse(R"({"processId": [1]})"), "ERROR: Target Pid is invalid!"},
     };
     for (const auto& [arguments, message] : cases) {
         auto response = client.Call("attach", arguments);

@@ -33,26 +33,52 @@ TEST_P(InitializeTest, AnswersTheCapabilitiesWithOrWithoutRecording)
 
 INSTANTIATE_TEST_SUITE_P(Recording, InitializeTest, testing::Bool());
 
-// Neither a request before "initialize" nor an unknown command is answered: the
-// next response the client sees belongs to the request that follows them.
-TEST_F(SessionFixture, UnservedRequestsAreOnlyLoggedAndASecondInitializeFails)
+struct Refused {
+    const char* command;
+    const char* arguments;  // JSON text
+    const char* message;
+};
+
+// A request the adapter does not serve is still answered: with success false, its own
+// command, and a message that names it, logged as before; the session goes on.
+TEST_F(SessionFixture, UnservedRequestsAreRefusedByNameAndASecondInitializeFails)
 {
     StartAdapter();
-    client.Request("threads");
-    Json first = Initialize();
-    EXPECT_TRUE(first.value("success", false));
-    client.Request("terminate");
+    const Refused beforeInitialize[] = {
+        {"threads", "{}", R"(The first request must be "initialize", not "threads".)"},
+        {"exceptionInfo", R"({"threadId": 1})", R"(Unsupported command: "exceptionInfo".)"},
+    };
+    const Refused afterInitialize[] = {
+        {"exceptionInfo", R"({"threadId": 1})", R"(Unsupported command: "exceptionInfo".)"},
+        {"continueInReverse", R"({"threadId": 1})", R"(Unsupported command: "continueInReverse".)"},
+        {"stepInReverse", R"({"threadId": 1})", R"(Unsupported command: "stepInReverse".)"},
+        {"terminate", "{}", R"(Unsupported command: "terminate".)"},
+        {"restart", "{}", R"(Unsupported command: "restart".)"},
+        {"madeUpCommand", "null", R"(Unsupported command: "madeUpCommand".)"},
+    };
+    auto expectRefused = [this](const Refused& row) {
+        auto response = client.Call(row.command, Json::parse(row.arguments));
+        ASSERT_TRUE(response) << row.command << " was not answered";
+        EXPECT_EQ(response->value("success", true), false) << row.command;
+        EXPECT_EQ(response->value("command", ""), row.command);
+        EXPECT_EQ(response->value("message", ""), row.message);
+    };
+    for (const Refused& row : beforeInitialize) {
+        expectRefused(row);
+    }
+    EXPECT_TRUE(Initialize().value("success", false));
+    for (const Refused& row : afterInitialize) {
+        expectRefused(row);
+    }
     Json second = Initialize();
     EXPECT_FALSE(second.value("success", true));
     EXPECT_EQ(second.value("message", ""), "Event listener is already running now.");
-    int responses = 0;
-    for (const Json& message : client.History()) {
-        responses += message.value("type", "") == "response" ? 1 : 0;
-    }
-    EXPECT_EQ(responses, 2);
+    auto threads = client.Call("threads");
+    EXPECT_TRUE(threads && threads->value("success", false));
     std::string log = LogText();
     EXPECT_NE(log.find("Error: first command is not initialize request !"), std::string::npos);
     EXPECT_NE(log.find("command not supportted: terminate"), std::string::npos);
+    EXPECT_EQ(client.WaitExit(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "RequestTestSupport.h"
+#include "protocol/LifecycleRequests.h"
 
 namespace Dap::Test {
 namespace {
@@ -208,7 +209,10 @@ Outcome ConvertHostile(const std::string& text, const std::string& command)
         if (request == nullptr) {
             return Outcome::EMPTY;
         }
-        EXPECT_EQ(request->command, command);
+        // A command replaced by another text gives a request of that unknown command.
+        if (dynamic_cast<const Protocol::UnknownRequest*>(request.get()) == nullptr) {
+            EXPECT_EQ(request->command, command);
+        }
         return Outcome::REQUEST;
     } catch (const nlohmann::json::exception&) {
         return Outcome::DOCUMENTED_EXCEPTION;

@@ -102,10 +102,12 @@ TEST(RequestLaunchTest, AttachReadsEveryKey)
     EXPECT_EQ(*out.sourceFileMap, (SourceFileMap{"a", "/a"}));
 }
 
-TEST(RequestLaunchTest, ANumericProcessIdIsTakenAsItsJsonText)
+// A number reads as its pid; true, an object or a list as a text that names no process.
+TEST(RequestLaunchTest, AProcessIdThatIsNotATextIsTakenAsItsJsonText)
 {
-    const std::vector<std::pair<json, std::string>> rows = {
-        {1234, "1234"}, {-5, "-5"}, {42.0, "42.0"}, {1.5, "1.5"}, {"77", "77"}};
+    const std::vector<std::pair<json, std::string>> rows = {{1234, "1234"}, {-5, "-5"}, {42.0, "42.0"},
+        {1.5, "1.5"}, {"77", "77"}, {true, "true"}, {json::object({{"pid", 1}}), R"({"pid":1})"},
+        {json::array({1}), "[1]"}};
     for (const auto& [processId, text] : rows) {
         const json message = Message("attach", {{"processId", processId}});
         auto request = ConvertTo<AttachRequest>(message);
@@ -233,7 +235,6 @@ TEST(RequestLaunchTest, WrongTypesOfAttachKeysThrow)
     RunThrowRows({
         {"host number", Message("attach", {{"pipeTransport", {{"host", 1}}}}), TYPE_ERROR},
         {"transportType number", Message("attach", {{"pipeTransport", {{"transportType", 1}}}}), TYPE_ERROR},
-        {"processId true", Message("attach", {{"processId", true}}), TYPE_ERROR},
         {"attachStep number", Message("attach", {{"attachStep", 1}}), TYPE_ERROR},
     });
 }

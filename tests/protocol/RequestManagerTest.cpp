@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include "RequestTestSupport.h"
+#include "protocol/LifecycleRequests.h"
 #include "protocol/ProtocolConstants.h"
 
 namespace Dap::Test {
 namespace {
 
 using Protocol::Request;
+using Protocol::UnknownRequest;
 
 RequestManager& Manager()
 {
@@ -57,10 +59,16 @@ TEST(RequestManagerTest, FortyCommandsHaveConvertersAndFourteenDoNot)
     const std::vector<std::string> notServed = {"cancel", "breakpoints", "stepBack", "restartFrame", "goto",
         "terminateThreads", "modules", "loadedSources", "setExpression", "stepInTargets", "gotoTargets",
         "completions", "exceptionInfo", "runInTerminal"};
+    // Still requests, of their command and seq only, so that they can be refused by name.
     for (const std::string& command : notServed) {
         EXPECT_FALSE(manager.GetRequestFunc(command).has_value()) << command;
         json message = Message(command, json::object(), "not-served-" + command);
-        EXPECT_EQ(manager.FromJson(message.dump()), nullptr) << command;
+        message["seq"] = 41;
+        std::unique_ptr<Request> request = manager.FromJson(message.dump());
+        ASSERT_NE(request, nullptr) << command;
+        EXPECT_NE(dynamic_cast<UnknownRequest*>(request.get()), nullptr) << command;
+        EXPECT_EQ(request->command, command);
+        EXPECT_EQ(request->seq, 41u);
         EXPECT_GE(CountLogged("FromJson", "not find target function, command is:" + command), 1u) << command;
     }
 }
@@ -70,10 +78,13 @@ TEST(RequestManagerTest, ClearEmptiesTheConvertersAndKeepsTheWriter)
     RequestManager& manager = Manager();
     manager.Clear();
     EXPECT_FALSE(manager.IsInitialized());
-    EXPECT_EQ(manager.FromJson(Message("next", {{"threadId", 1}}).dump()), nullptr);
+    std::unique_ptr<Request> unread = manager.FromJson(Message("next", {{"threadId", 1}}).dump());
+    EXPECT_NE(dynamic_cast<UnknownRequest*>(unread.get()), nullptr);
     EXPECT_TRUE(manager.GetRequestJsonFunc("runInTerminal").has_value());
     manager.Init();
-    EXPECT_NE(manager.FromJson(Message("next", {{"threadId", 1}}).dump()), nullptr);
+    std::unique_ptr<Request> read = manager.FromJson(Message("next", {{"threadId", 1}}).dump());
+    EXPECT_NE(read, nullptr);
+    EXPECT_EQ(dynamic_cast<UnknownRequest*>(read.get()), nullptr);
 }
 
 struct RefusedText {

@@ -94,6 +94,8 @@ public:
     bool ExecCommand(const std::string& command);
 
     ResponsePtr OnDapRequestInNormal(RequestPtr request, const std::string& command, int requestSeq);
+    // Answers the request with success false and the message.
+    void Refuse(const Protocol::Request& request, const std::string& message);
     ResponsePtr OnDapRequestInUndo(RequestPtr request, const std::string& command, int requestSeq);
     void SendUndoEvent(const std::string& command);
     // Undo mode: answers from the record, or the command's own operation and then

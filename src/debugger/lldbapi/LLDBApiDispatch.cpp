@@ -81,10 +81,12 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
     std::lock_guard<std::timed_mutex> lock(requestMutex);
     if (requestHandlers.count(request->command) == 0) {
         LOGE("command not supportted: ", request->command);
+        Refuse(*request, "Unsupported command: \"" + request->command + "\".");
         return -1;
     }
     if (!initialized && request->command != Protocol::COMMAND_INITIALIZE) {
         LOGE("Error: first command is not initialize request !");
+        Refuse(*request, "The first request must be \"initialize\", not \"" + request->command + "\".");
         return -2;
     }
     const std::string command = request->command;
@@ -106,6 +108,15 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
     }
     LOGI("handle request end!");
     return 0;
+}
+
+// A client waits for the answer to every request it sends, also to one that is not served.
+void LLDBApiDebugger::Refuse(const Protocol::Request& request, const std::string& message)
+{
+    auto refusal = std::make_unique<Protocol::ErrorResponse>(request.command);
+    if (ResponsePtr response = CompleteFailureResponse(refusal, message, static_cast<int>(request.seq))) {
+        SendResponse(*response);
+    }
 }
 
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::OnDapRequestInNormal(RequestPtr request, const std::string& command,
