@@ -119,6 +119,12 @@ void DebugSession::OnMessageBuffer(std::shared_ptr<DebugSession> session)
         if (message) {
             session->Dispatch(std::move(message));
             ++session->messagesHandled;
+            if (session->debuggerExited) {
+                // "disconnect" was answered: nothing the client sends later is handled,
+                // and the session ends with the channel's close.
+                session->channel->CloseSoon();
+                break;
+            }
             continue;
         }
         if (inputEnded && !session->messageBuffer.MayHoldFrame()) {
@@ -211,12 +217,17 @@ void DebugSession::OnDebuggerError(const int& code, const std::string& message)
     LOGI("Error occurred: ", code, " , ", message);
 }
 
+// The server ends a socket session itself; a console session ends once the request
+// that ended the debugger is done.
 void DebugSession::OnDebuggerExit(const int& exitCode)
 {
     if (auto handler = LiveSessionHandler()) {
         LOGI("DebugSession session ", sessionId, ": debugger exited, exit code is ", exitCode, ", session closed");
         handler->OnSessionClosed(sessionId);
+        return;
     }
+    LOGI("DebugSession session ", sessionId, ": debugger exited, exit code is ", exitCode, ", session ends");
+    debuggerExited = true;
 }
 
 void DebugSession::OnChannelData(const int& channelId, const std::string& data)

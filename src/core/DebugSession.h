@@ -86,6 +86,8 @@ private:
     // Messages the message thread has handled, for telling a slow request from a stuck one.
     std::atomic<uint64_t> messagesHandled{0};
     std::atomic<bool> hasStopped{false};
+    // Set when the debugger has exited in console mode.
+    std::atomic<bool> debuggerExited{false};
     const int stopWaitMs = 3000;
 };
 

@@ -134,8 +134,8 @@ void SocketServer::OnSessionClosed(int sessionId)
         sessions.erase(found);
         return;
     }
-    // The debugger has exited inside a request whose answer the calling thread sends
-    // next: the session leaves once that answer is written.
+    // The debugger has exited inside a request, and the calling thread sends the session's
+    // last message next ("terminated", after the answer): the session leaves once it is written.
     found->leaving = true;
     found->answeringThread = std::this_thread::get_id();
     found->leaveDeadline = Clock::now() + leaveWait;

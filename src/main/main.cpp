@@ -38,8 +38,9 @@ void PrepareProcess(const Dap::DebugOption& option)
     Dap::CommonUtils::DeleteOldLogs(option.logPath, LOG_PREFIX, LOG_EXTENSION, LOG_MAX_AGE_DAYS, LOG_MAX_COUNT);
 }
 
-// One session over standard input and output, until the client closes its side. A
-// standard input or output that cannot carry DAP (a file, /dev/null) ends the run at once.
+// One session over standard input and output, until the client closes its side, the
+// session is disconnected or a signal asks the adapter to end. A standard input or
+// output that cannot carry DAP (a file, /dev/null) ends the run at once.
 int RunConsoleMode(const Dap::DebugOption& option)
 {
     auto channel = Dap::CreateChannelStd(Dap::ChannelStd::MODE_BOTH);
@@ -50,7 +51,14 @@ int RunConsoleMode(const Dap::DebugOption& option)
         LOGE("ERROR: standard input and output cannot be used as a DAP console, exit.");
         return EXIT_NO_CONSOLE;
     }
+    bool closing = false;
     while (!session->HasStopped()) {
+        if (!closing && Dap::TerminationRequested()) {
+            // The channel's close stops the session, whose debugger lets go of its program.
+            LOGI("A signal asks the adapter to end: the session is closed.");
+            channel->CloseSoon();
+            closing = true;
+        }
         std::this_thread::sleep_for(POLL_INTERVAL);
     }
     return 0;
@@ -70,7 +78,7 @@ int RunSocketMode(const Dap::DebugOption& option)
         return EXIT_REJECTED;
     }
     std::cerr << "ferrand: listening on " << server->ListeningAddress() << std::endl;
-    while (server->IsRunning()) {
+    while (server->IsRunning() && !Dap::TerminationRequested()) {
         if (option.multiSession == 0 && Dap::SocketServer::sessionAccepted && !server->HasSessions()) {
             break;
         }
@@ -96,11 +104,13 @@ int main(int argc, char* argv[])
         Dap::SilenceStandardErrorSharedWithOutput();
     }
     PrepareProcess(option);
+    int status = 0;
     if (option.channelType == Dap::DebugOption::CHANNEL_STD) {
-        return RunConsoleMode(option);
+        status = RunConsoleMode(option);
+    } else if (option.channelType == Dap::DebugOption::CHANNEL_SOCKET) {
+        status = RunSocketMode(option);
     }
-    if (option.channelType == Dap::DebugOption::CHANNEL_SOCKET) {
-        return RunSocketMode(option);
-    }
-    return 0;
+    // Its sessions have ended: the adapter now ends as the signal would have ended it.
+    Dap::EndAsSignalled();
+    return status;
 }

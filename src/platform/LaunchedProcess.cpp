@@ -23,12 +23,21 @@ static_assert(std::atomic<int>::is_always_lock_free);
 std::mutex g_holdMutex;
 pid_t g_heldPid = 0;  // under g_holdMutex
 
+// The signal that asked the adapter to end while it held no program, or 0.
+volatile std::sig_atomic_t g_terminationSignal = 0;
+
+// A program LLDB started is killed and the adapter ends at once. Any other is let go
+// by LLDB, which a handler cannot call: the adapter's main thread ends the session and
+// then the adapter (EndAsSignalled).
 void OnTerminationSignal(int signal)
 {
-    KillLaunchedProcess();
-    // SA_RESETHAND restored the default action: raising again ends the adapter as the
-    // signal would have.
-    raise(signal);
+    if (KillLaunchedProcess()) {
+        // SA_RESETHAND restored the default action: raising again ends the adapter as the
+        // signal would have.
+        raise(signal);
+        return;
+    }
+    g_terminationSignal = signal;
 }
 
 // Called through syscall: Debian's glibc 2.36 declares its wrappers without C linkage for C++.
@@ -113,6 +122,19 @@ void KillLaunchedProcessOnTermination()
     sigemptyset(&action.sa_mask);
     for (int signal : TERMINATION_SIGNALS) {
         sigaction(signal, &action, nullptr);
+    }
+}
+
+bool TerminationRequested()
+{
+    return g_terminationSignal != 0;
+}
+
+void EndAsSignalled()
+{
+    if (const int signal = g_terminationSignal; signal != 0) {
+        std::signal(signal, SIG_DFL);
+        raise(signal);
     }
 }
 

@@ -23,7 +23,16 @@ void ReleaseLaunchedProcess();
 // Kills the program held; true when it still ran. Async-signal-safe.
 bool KillLaunchedProcess();
 
-// SIGTERM, SIGHUP, SIGINT and SIGQUIT kill the program held before they end the adapter.
+// SIGTERM, SIGHUP, SIGINT and SIGQUIT kill the program held and end the adapter. When
+// no program is held, they only ask the adapter to end (TerminationRequested): its
+// sessions end first, so that LLDB lets go of a program it attached to. The same signal
+// again then ends the adapter at once.
 void KillLaunchedProcessOnTermination();
+
+// Whether one of those signals has asked the adapter to end.
+bool TerminationRequested();
+
+// Ends the adapter by the signal that asked it to end, if any; returns otherwise.
+void EndAsSignalled();
 
 }  // namespace Dap

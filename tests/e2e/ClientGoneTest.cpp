@@ -3,7 +3,7 @@
 // program was running or stopped at a breakpoint, and also when a request is still
 // running that keeps LLDB busy. A launched program does not outlive a crash of the
 // adapter or a signal that ends it, on whatever thread the crash comes, while one it
-// attached to or let go runs on.
+// attached to or let go runs on: a signal lets it go as "disconnect" does.
 #include <dirent.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -21,6 +21,7 @@ struct ClientGoneCase {
     bool attach;
     bool stopped;  // at a breakpoint when the client goes
     bool busy;  // a console command that takes a minute is running when the client goes
+    bool throughCondition = false;  // running through a breakpoint whose condition is false
 };
 
 std::ostream& operator<<(std::ostream& out, const ClientGoneCase& c)
@@ -89,8 +90,12 @@ protected:
     pid_t RunDebuggee(const ClientGoneCase& c)
     {
         pid_t pid = StartDebuggee(c);
-        if (c.stopped) {
-            auto set = client.Call("setFunctionBreakpoints", {{"breakpoints", {{{"name", "Tick"}}}}});
+        if (c.stopped || c.throughCondition) {
+            DapClient::Json breakpoint = {{"name", "Tick"}};
+            if (c.throughCondition) {
+                breakpoint["condition"] = "path == 0";
+            }
+            auto set = client.Call("setFunctionBreakpoints", {{"breakpoints", {breakpoint}}});
             EXPECT_TRUE(set && set->value("success", false));
         }
         EXPECT_TRUE(client.Call("configurationDone")->value("success", false));
@@ -153,13 +158,23 @@ const AdapterSignalCase SIGNAL_CASES[] = {
     {"InterruptedWhileBusy", SIGINT, {"", false, false, true}},
     {"QuitWhileRunning", SIGQUIT, {"", false, false, false}},
     {"QuitWhileBusy", SIGQUIT, {"", false, false, true}},
+    {"AttachedTerminatedWhileStopped", SIGTERM, {"", true, true, false}},
+    {"AttachedTerminatedThroughACondition", SIGTERM, {"", true, false, false, true}},
+    {"AttachedHungUpWhileStopped", SIGHUP, {"", true, true, false}},
+    {"AttachedHungUpThroughACondition", SIGHUP, {"", true, false, false, true}},
+    {"AttachedInterruptedWhileStopped", SIGINT, {"", true, true, false}},
+    {"AttachedInterruptedThroughACondition", SIGINT, {"", true, false, false, true}},
+    {"AttachedQuitWhileStopped", SIGQUIT, {"", true, true, false}},
+    {"AttachedQuitThroughACondition", SIGQUIT, {"", true, false, false, true}},
 };
 
 class AdapterSignalTest : public ClientGoneFixture, public testing::WithParamInterface<AdapterSignalCase> {};
 
-// LLDB's tear-down cannot run when a signal ends the adapter: the launched program is
-// killed before the adapter ends as the signal would end it, after its crash report.
-TEST_P(AdapterSignalTest, TheLaunchedProgramEndsWithTheAdapter)
+// LLDB's tear-down cannot run when a crash ends the adapter, and a launched program is
+// killed before the adapter ends as the signal would end it, after its crash report. A
+// program it attached to is let go by a signal as "disconnect" lets it go: paused, rid
+// of its breakpoints and detached, it runs on through the breakpoint's function.
+TEST_P(AdapterSignalTest, TheLaunchedProgramEndsAndAnAttachedOneIsLetGo)
 {
     const AdapterSignalCase& c = GetParam();
     StartAdapter();
@@ -172,7 +187,13 @@ TEST_P(AdapterSignalTest, TheLaunchedProgramEndsWithTheAdapter)
     ASSERT_EQ(kill(client.Pid(), c.signal), 0);
 
     EXPECT_EQ(client.WaitExit(), 128 + c.signal);
-    EXPECT_TRUE(WaitProcessEnd(pid));
+    if (c.debuggee.attach) {
+        EXPECT_TRUE(BecomesUntraced(pid));
+        EXPECT_TRUE(KeepsGrowing(ticks));
+        EXPECT_FALSE(WaitProcessEnd(pid, std::chrono::seconds(1))) << "the program did not run on";
+    } else {
+        EXPECT_TRUE(WaitProcessEnd(pid));
+    }
     EXPECT_EQ(LogText().find("ferrand crash report") != std::string::npos, c.signal == SIGSEGV);
 }
 
@@ -194,7 +215,7 @@ struct HoldCase {
     std::vector<std::string> commands;
     Last last;
     DapClient::Json disconnect;  // the arguments of a "disconnect" after the commands, or null for none
-    int signal;  // what then ends the adapter
+    int signal;  // what then ends the adapter; 0 for none: "disconnect" has ended it
     bool held;  // the program that runs last ends with the adapter
 };
 
@@ -216,8 +237,8 @@ const HoldCase HOLD_CASES[] = {
     {"AttachedAfterAKill", false, {"process kill", "process attach -p {pid}", "process continue"}, Last::BESIDE,
         NO_DISCONNECT, SIGTERM, false},
     {"LetGo", false, {"process detach"}, Last::FIRST, NO_DISCONNECT, SIGTERM, false},
-    {"LetGoThenDisconnected", false, {"process detach"}, Last::FIRST, DISCONNECT, SIGTERM, false},
-    {"KeptByDisconnect", false, {}, Last::FIRST, DISCONNECT_KEEPING, SIGTERM, false},
+    {"LetGoThenDisconnected", false, {"process detach"}, Last::FIRST, DISCONNECT, 0, false},
+    {"KeptByDisconnect", false, {}, Last::FIRST, DISCONNECT_KEEPING, 0, false},
 };
 
 class LaunchedProgramHoldTest : public ClientGoneFixture, public testing::WithParamInterface<HoldCase> {
@@ -258,14 +279,17 @@ TEST_P(LaunchedProgramHoldTest, OnlyTheProgramLLDBStartedAndDebugsEndsWithTheAda
     if (!c.disconnect.is_null()) {
         auto disconnect = client.Call("disconnect", c.disconnect);
         ASSERT_TRUE(disconnect && disconnect->value("success", false));
+        EXPECT_TRUE(WaitProcessEnd(client.Pid())) << "the adapter did not end after disconnect";
     }
     const std::string& last = c.last == Last::FIRST ? ticks : c.last == Last::SECOND ? second : beside;
     ASSERT_TRUE(KeepsGrowing(last));
     const pid_t pid = ProcessNaming(last);
     ASSERT_GT(pid, 0);
-    ASSERT_EQ(kill(client.Pid(), c.signal), 0);
+    if (c.signal != 0) {
+        ASSERT_EQ(kill(client.Pid(), c.signal), 0);
+    }
 
-    EXPECT_EQ(client.WaitExit(), 128 + c.signal);
+    EXPECT_EQ(client.WaitExit(), c.signal != 0 ? 128 + c.signal : 0);
     if (c.held) {
         EXPECT_TRUE(WaitProcessEnd(pid));
     } else {

@@ -1,5 +1,5 @@
 // One adapter through more than one debuggee: a new run after the program has
-// exited, and requests that arrive after "disconnect" has torn LLDB down.
+// exited, and "disconnect", which ends the session and the adapter.
 #include "e2e/SessionFixture.h"
 #include "support/MarkerLine.h"
 
@@ -101,9 +101,11 @@ const LateRequest LATE_REQUESTS[] = {
     {"disconnect", "{}"},
 };
 
-// After "disconnect" has destroyed LLDB's debugger, every request is still answered
-// (mostly with LLDB's refusal) and none ends the adapter.
-TEST_F(SessionLifecycleTest, EveryCommandAfterDisconnectIsAnsweredAndTheAdapterLives)
+// "disconnect" ends the session: its answer, then "terminated", and the adapter ends by
+// itself while its input is still open. The requests that the client sends after it,
+// every command the adapter serves, are left unanswered and keep it from ending no more
+// than they crash it.
+TEST_F(SessionLifecycleTest, DisconnectIsAnsweredThenTerminatedAndTheAdapterEndsLeavingLaterRequests)
 {
     StartProbeAtBreakpoint(dir.File("probe.txt"));
     auto stopped = NextStop();
@@ -114,20 +116,31 @@ TEST_F(SessionLifecycleTest, EveryCommandAfterDisconnectIsAnsweredAndTheAdapterL
     auto scopes = client.Call("scopes", {{"frameId", frame}});
     ASSERT_TRUE(scopes && scopes->value("success", false));
     const Json locals = (*scopes)["body"]["scopes"][0]["variablesReference"];
-    auto disconnect = client.Call("disconnect");
-    ASSERT_TRUE(disconnect && disconnect->value("success", false));
-
-    for (const LateRequest& late : LATE_REQUESTS) {
-        std::string text = late.arguments;
+    const int disconnect = client.Request("disconnect");
+    std::vector<int> late;
+    for (const LateRequest& request : LATE_REQUESTS) {
+        std::string text = request.arguments;
         for (const auto& [name, id] : {std::pair{"\"$frame\"", frame}, std::pair{"\"$locals\"", locals}}) {
             for (size_t at = text.find(name); at != std::string::npos; at = text.find(name)) {
                 text.replace(at, std::string(name).size(), id.dump());
             }
         }
-        const int seq = client.Request(late.command, Json::parse(text));
-        ASSERT_TRUE(client.WaitResponse(seq)) << late.command << " was not answered";
+        late.push_back(client.Request(request.command, Json::parse(text)));
     }
     EXPECT_EQ(std::size(LATE_REQUESTS), 33u);
+
+    auto answer = client.WaitResponse(disconnect);
+    ASSERT_TRUE(answer);
+    EXPECT_TRUE(answer->value("success", false)) << answer->dump();
+    auto terminated = client.WaitEvent("terminated");
+    ASSERT_TRUE(terminated);
+    EXPECT_GT(client.IndexInHistory([](const Json& m) { return m.value("event", "") == "terminated"; }),
+        client.IndexInHistory([disconnect](const Json& m) { return m.value("request_seq", -1) == disconnect; }));
+    EXPECT_TRUE(WaitProcessEnd(client.Pid())) << "the adapter did not end by itself";
+    for (int seq : late) {
+        EXPECT_EQ(client.IndexInHistory([seq](const Json& m) { return m.value("request_seq", -1) == seq; }), -1)
+            << "request " << seq << " was answered";
+    }
     EXPECT_EQ(client.WaitExit(), 0);
 }
 

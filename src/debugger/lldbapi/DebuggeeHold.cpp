@@ -8,14 +8,6 @@
 namespace Dap {
 namespace {
 
-// Whether the target's processes run on this machine, where their pids are this machine's.
-bool RunsOnThisMachine(lldb::SBTarget& target)
-{
-    const char* platform = target.GetPlatform().GetName();
-    const char* host = lldb::SBPlatform::GetHostPlatform().GetName();
-    return platform != nullptr && host != nullptr && std::strcmp(platform, host) == 0;
-}
-
 void Follow(lldb::SBTarget& target, lldb::SBProcess process, lldb::StateType state)
 {
     if (process.IsValid() && IsDebugged(state) && RunsOnThisMachine(target)) {
@@ -26,6 +18,13 @@ void Follow(lldb::SBTarget& target, lldb::SBProcess process, lldb::StateType sta
 }
 
 }  // namespace
+
+bool RunsOnThisMachine(lldb::SBTarget target)
+{
+    const char* platform = target.GetPlatform().GetName();
+    const char* host = lldb::SBPlatform::GetHostPlatform().GetName();
+    return platform != nullptr && host != nullptr && std::strcmp(platform, host) == 0;
+}
 
 void HoldDebuggee(lldb::SBTarget target)
 {

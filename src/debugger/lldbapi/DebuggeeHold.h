@@ -12,6 +12,9 @@ namespace Dap {
 // after each request, since a console command may start, end or let go of a program
 // while the listener does not run.
 
+// Whether the target's processes run on this machine, where their pids are this machine's.
+bool RunsOnThisMachine(lldb::SBTarget target);
+
 // After a request: the target's process as it is now.
 void HoldDebuggee(lldb::SBTarget target);
 

@@ -1,10 +1,11 @@
 // The tear-down of LLDB: the debuggee is ended or detached, a remote platform is
 // disconnected and the LLDB debugger destroyed. "disconnect" asks for it, and so does
-// a client that goes away without it; after "disconnect" the session hears of the exit
-// before the response goes out.
+// a client that goes away without it; "disconnect" also ends the session: its answer,
+// then "terminated", are the session's last messages.
 #include <chrono>
 #include <thread>
 
+#include "debugger/lldbapi/DebuggeeHold.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "debugger/lldbapi/ProcessStates.h"
@@ -102,18 +103,26 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Disconnect(RequestPtr request)
     if (typed != nullptr && typed->arguments) {
         terminateDebuggee = typed->arguments->terminateDebuggee;
     }
-    if (std::optional<std::string> failure = EndDebugging(terminateDebuggee)) {
-        messageHandler->OnDebuggerExit(-1);
-        return CompleteFailureResponse(response, *failure, seq);
+    const std::optional<std::string> failure = EndDebugging(terminateDebuggee);
+    ResponsePtr answer =
+        failure ? CompleteFailureResponse(response, *failure, seq) : CompleteSuccessResponse(response, seq);
+    // A client that ends the adapter once it has the answer finds the program let go or ended.
+    HoldDebuggee(sbTarget);
+    SendResponse(*answer);
+    // The session ends with the message that follows the exit notice: a client that waits
+    // for "terminated", or for the adapter's end, sees the session over.
+    messageHandler->OnDebuggerExit(failure ? -1 : 0);
+    if (eventHandler) {
+        eventHandler->SendTerminatedEvent(false);
     }
-    messageHandler->OnDebuggerExit(0);
-    return CompleteSuccessResponse(response, seq);
+    return nullptr;
 }
 
-// The session ends without "disconnect" (the client went away): a debuggee is not left
-// running, untraced, after the program ends, nor left stopped at breakpoints it would trap on.
-// While a request keeps LLDB busy its tear-down cannot run: a launched debuggee is then
-// killed by its process id, and an attached one is left as it is.
+// The session ends without "disconnect" (the client went away, or a signal ends the
+// adapter): a debuggee is not left running, untraced, after the program ends, nor left
+// stopped at breakpoints it would trap on. While a request keeps LLDB busy its tear-down
+// cannot run: a launched debuggee is then killed by its process id, and an attached one
+// is left as it is.
 void LLDBApiDebugger::Stop()
 {
     std::unique_lock<std::timed_mutex> lock(requestMutex, REQUEST_END_WAIT);
@@ -129,7 +138,13 @@ void LLDBApiDebugger::Stop()
         return;
     }
     LOGI("The session ends without disconnect: the debuggee is ended or detached.");
-    EndDebugging(std::nullopt);
+    // A signal that ends the adapter has killed a program that LLDB started here already;
+    // one it attached to here is let go, as "disconnect" lets it go.
+    std::optional<bool> terminate;
+    if (TerminationRequested() && RunsOnThisMachine(sbTarget)) {
+        terminate = false;
+    }
+    EndDebugging(terminate);
 }
 
 // LLDB's own detach and kill interrupt a running program and wait for it to stop, but

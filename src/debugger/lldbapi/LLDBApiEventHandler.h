@@ -45,6 +45,7 @@ public:
     void EndWithoutProgram();
     // The session ends: a stop that LLDB reports from now on is not told to the client.
     void EndStopReports() { stopsReported = false; }
+    void SendTerminatedEvent(bool restart);
     // Why the last StartListener failed; read on the message thread only.
     const std::string& ErrorMessage() const { return errorMessage; }
 
@@ -83,7 +84,6 @@ private:
     static void LogErrorReport(const lldb::SBEvent& event);
     void SendContinuedEvent();
     void SendExitedEvent(const lldb::SBEvent& event);
-    void SendTerminatedEvent(bool restart);
     void SelectStoppedThread(RunRequests::Request request);
     static std::string GetStopDescription(lldb::SBThread& thread);
     static std::string GetSignalDescription(lldb::SBThread& thread, const lldb::SBEvent& event);

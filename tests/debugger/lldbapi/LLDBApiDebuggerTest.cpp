@@ -30,7 +30,9 @@ TEST_F(LLDBApiDebuggerTest, AWrongProgramCannotBeLaunched)
     EXPECT_EQ(handler->WaitFor<Protocol::InitializedEvent>(nullptr, 0, std::chrono::milliseconds(0)), nullptr);
 }
 
-TEST_F(LLDBApiDebuggerTest, DisconnectEndsTheDebuggeeAndReportsTheExitBeforeItsResponse)
+// The session ends with the message that follows the exit notice: the answer comes
+// first, then the notice, then "terminated".
+TEST_F(LLDBApiDebuggerTest, DisconnectEndsTheDebuggeeAndReportsTheExitBetweenItsResponseAndTerminated)
 {
     ASSERT_TRUE(Initialize()->success);
     const std::string trace = dir.File("trace");
@@ -41,13 +43,19 @@ TEST_F(LLDBApiDebuggerTest, DisconnectEndsTheDebuggeeAndReportsTheExitBeforeItsR
     auto response = Call<Protocol::DisconnectResponse>(std::make_unique<Protocol::DisconnectRequest>());
     ASSERT_TRUE(response->success);
     auto messages = handler->Messages();
-    auto sent = std::find_if(messages.begin(), messages.end(), [](const auto& m) {
-        return dynamic_cast<const Protocol::DisconnectResponse*>(m.get()) != nullptr;
-    });
+    auto position = [&messages](auto isIt) {
+        return static_cast<size_t>(std::find_if(messages.begin(), messages.end(), isIt) - messages.begin());
+    };
+    const size_t answered = position(
+        [](const auto& m) { return dynamic_cast<const Protocol::DisconnectResponse*>(m.get()) != nullptr; });
+    const size_t terminated =
+        position([](const auto& m) { return dynamic_cast<const Protocol::TerminatedEvent*>(m.get()) != nullptr; });
     auto exits = handler->ExitCodes();
     ASSERT_EQ(exits.size(), 1U);
     EXPECT_EQ(exits[0].first, 0);
-    EXPECT_LE(exits[0].second, static_cast<size_t>(sent - messages.begin()));
+    ASSERT_LT(terminated, messages.size());
+    EXPECT_EQ(exits[0].second, answered + 1);
+    EXPECT_EQ(terminated, answered + 1);
     EXPECT_TRUE(WaitProcessEnd(pid));
     debugger->initialized = false;
 }
