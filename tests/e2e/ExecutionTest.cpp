@@ -22,6 +22,16 @@ protected:
         return stopped ? (*stopped)["body"] : Json();
     }
 
+    // A pause with the thread id succeeds and the program stops for it.
+    void ExpectPauseWith(const Json& threadId)
+    {
+        auto pause = client.Call("pause", {{"threadId", threadId}});
+        ASSERT_TRUE(pause && pause->value("success", false)) << (pause ? pause->dump() : "no answer");
+        auto paused = NextStop();
+        ASSERT_TRUE(paused);
+        EXPECT_EQ((*paused)["body"].value("reason", ""), "pause");
+    }
+
     std::string trace;
 };
 
@@ -50,6 +60,40 @@ TEST_F(ExecutionTest, StopsAtEntryListsThreadsAndSteps)
         EXPECT_EQ(stop.value("threadId", 0), thread) << command;
         EXPECT_EQ(ReadFile(trace), pid + traceAfter) << command;
     }
+}
+
+// While the program runs, "threads" lists what LLDB holds: the main thread after the
+// start, or the threads of the last stop, named as that stop named them. A client picks
+// one of them to pause the program.
+TEST_F(ExecutionTest, ThreadsWhileRunningAfterTheStartAreTheMainThreadWhichPauses)
+{
+    const Json mainThread = Json::parse(R"([{"id": 1, "name": "spinner"}])");
+    const std::string ticks = dir.File("ticks");
+    LaunchAndStart({{"program", DEBUGGEE_SPINNER}, {"args", {ticks}}});
+    ASSERT_TRUE(client.WaitEvent("continued"));
+    ASSERT_TRUE(KeepsGrowing(ticks));
+    auto running = client.Call("threads");
+    ASSERT_TRUE(running && running->value("success", false));
+    EXPECT_EQ((*running)["body"]["threads"], mainThread);
+    ExpectPauseWith(mainThread[0]["id"]);
+    EXPECT_EQ((*client.Call("threads"))["body"]["threads"], mainThread);
+}
+
+TEST_F(ExecutionTest, ThreadsWhileRunningAfterAStopAreThatStopsOneOfWhichPauses)
+{
+    const Json lastStop = Json::parse(R"([{"id": 1, "name": "namedthreads"}, {"id": 2, "name": "worker1"},
+        {"id": 3, "name": "Thread 3"}])");
+    LaunchAndStart({{"program", DEBUGGEE_NAMEDTHREADS}, {"args", {trace}}});
+    ASSERT_TRUE(NextStop());
+    EXPECT_EQ((*client.Call("threads"))["body"]["threads"], lastStop);
+    while (client.WaitEvent("continued", std::chrono::milliseconds(0))) {
+    }
+    ASSERT_TRUE(client.Call("continue", {{"threadId", 1}})->value("success", false));
+    ASSERT_TRUE(client.WaitEvent("continued"));
+    auto running = client.Call("threads");
+    ASSERT_TRUE(running && running->value("success", false));
+    EXPECT_EQ((*running)["body"]["threads"], lastStop);
+    ExpectPauseWith(lastStop[1]["id"]);
 }
 
 TEST_F(ExecutionTest, ContinueAndPauseRefuseWhatTheDebuggeeAlreadyDoes)

@@ -4,6 +4,7 @@
 
 #include "common/CommonUtils.h"
 #include "debugger/TimeTravelDebugManager.h"
+#include "debugger/lldbapi/DebuggeeHold.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 #include "debugger/lldbapi/LLDBApiEventHandler.h"
 #include "debugger/lldbapi/ProcessStates.h"
@@ -11,6 +12,7 @@
 #include "protocol/ExecutionResponses.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/InspectionResponses.h"
+#include "platform/ThreadName.h"
 #include "protocol/LifecycleRequests.h"
 
 namespace Dap {
@@ -38,6 +40,21 @@ bool StepsByInstruction(const std::optional<Protocol::SteppingGranularity>& gran
         return steppingMode == DebuggerSettings::STEP_INSTRUCTION;
     }
     return !HasLineEntry(thread);
+}
+
+// The thread's name as LLDB gives it at a stop; empty when it has none. A thread of a
+// running program is valid to LLDB only for its ids.
+std::string NameOf(lldb::SBThread& thread, lldb::SBProcess& process, bool local)
+{
+    if (thread.IsValid()) {
+        const char* name = thread.GetName();
+        return name != nullptr ? name : "";
+    }
+    if (!local) {
+        return "";
+    }
+    return SystemThreadName(static_cast<pid_t>(process.GetProcessID()), static_cast<pid_t>(thread.GetThreadID()))
+        .value_or("");
 }
 
 }  // namespace
@@ -201,25 +218,29 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepOut(RequestPtr request)
 }
 
 // Threads are named by their LLDB index id; a name that is not 1 to 31
-// alphanumeric characters is shown as "Thread <id>".
+// alphanumeric characters is shown as "Thread <id>". While the program runs, LLDB
+// still holds the threads of the last stop (after the start: the main thread) but
+// reads none of their names: a thread of a program on this machine is named as
+// LLDB's server names it at a stop, one elsewhere as a thread without a name.
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Threads(RequestPtr request)
 {
     return Execute<Protocol::ThreadsRequest, Protocol::ThreadsResponse>(request, "ThreadsRequest", "",
         [this](const auto&, Protocol::ThreadsResponse& response, std::string&) {
             lldb::SBProcess process = sbTarget.GetProcess();
-            if (!process.IsValid() || debuggeeState == DEBUGGEE_RUNNING) {
+            if (!process.IsValid()) {
                 return lldb::SBError();
             }
+            const bool local = RunsOnThisMachine(sbTarget);
             // By position: LLDB does not renumber its index ids when threads end.
             const uint32_t count = process.GetNumThreads();
             for (uint32_t index = 0; index < count; ++index) {
                 lldb::SBThread thread = process.GetThreadAtIndex(index);
-                if (!thread.IsValid()) {
+                const uint32_t id = thread.GetIndexID();
+                if (id == LLDB_INVALID_INDEX32) {
                     continue;
                 }
-                const char* name = thread.GetName();
-                const uint32_t id = thread.GetIndexID();
-                bool keep = CommonUtils::IsAlnumString(name) && std::string(name).size() <= MAX_THREAD_NAME;
+                std::string name = NameOf(thread, process, local);
+                bool keep = CommonUtils::IsAlnumString(name.c_str()) && name.size() <= MAX_THREAD_NAME;
                 response.threads.push_back({.id = id, .name = keep ? name : "Thread " + std::to_string(id)});
             }
             return lldb::SBError();
