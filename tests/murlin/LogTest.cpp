@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <sstream>
@@ -80,7 +81,9 @@ TEST(LogTest, TimestampLogStampsTheCurrentTime)
     CapturedOutput out(1);
     DebugLogWithTimestamp().stream << "frame";
     DebugLogWithTimestamp();
-    std::time_t now = std::time(nullptr);
+    // The logger reads the precise clock; time() reads the kernel's coarse one, which can
+    // still show the previous second a few milliseconds after the logger's stamp.
+    std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
     Lines lines = out.Finish();
     ASSERT_EQ(lines.size(), 2U);
     int hour = -1, minute = -1, second = -1, millisecond = -1, length = 0;
