@@ -247,7 +247,8 @@ std::optional<nlohmann::json> ResponseManager::ToJson(const Response& response)
 std::optional<std::string> ResponseManager::ToText(const Response& response)
 {
     std::optional<Protocol::ResponseTextWriter> writer;
-    {
+    // An error response has no variables to write: ToJson writes it as one.
+    if (dynamic_cast<const Protocol::ErrorResponse*>(&response) == nullptr) {
         std::lock_guard<std::mutex> lock(mutex_);
         writer = CopyOf(textWriters_, response.command);
     }

@@ -192,6 +192,23 @@ TEST_F(ResponseManagerTest, TextOfEveryAnswerIsTheTextOfItsTree)
     EXPECT_EQ(manager.ToText(source), CommonUtils::JsonDump(*manager.ToJson(source)));
 }
 
+// A refusal answers any command, those whose answers are written straight to text too.
+TEST_F(ResponseManagerTest, AnErrorResponseIsWrittenAsOneWhateverCommandItAnswers)
+{
+    for (const char* command : {"variables", "variablesExpand", "preVariables", "evaluate", "madeUpCommand"}) {
+        ErrorResponse refusal(command);
+        refusal.request_seq = 9;
+        refusal.message = "refused";
+        std::optional<std::string> text = manager.ToText(refusal);
+        ASSERT_TRUE(text.has_value()) << command;
+        const Json written = Json::parse(*text);
+        EXPECT_EQ(written["command"], command);
+        EXPECT_EQ(written["request_seq"], 9);
+        EXPECT_EQ(written["success"], false);
+        EXPECT_EQ(written["message"], "refused");
+    }
+}
+
 TEST_F(ResponseManagerTest, TextIsRefusedWhereTheTreeIs)
 {
     PlainResponse notVariables("variables");
