@@ -116,8 +116,8 @@ std::unique_ptr<Protocol::ProtocolMessage> MessageBuffer::Pop()
     if (!body) {
         return nullptr;
     }
-    // Nothing a client sends may end the process: a body whose conversion throws (a
-    // member of the wrong JSON type, for example) is dropped like one that cannot be converted.
+    // Nothing a client sends may end the process: a body whose conversion throws (a "seq"
+    // that is not a number, for example) is dropped like one that cannot be converted.
     try {
         switch (GetMessageType(*body)) {
             case TYPE_REQUEST:

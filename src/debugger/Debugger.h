@@ -27,7 +27,8 @@ public:
     Debugger(const Debugger&) = delete;
     Debugger& operator=(const Debugger&) = delete;
 
-    // -1 when the request's command is not served.
+    // -1 when the request's command is not served, another negative number when it is
+    // refused otherwise (before "initialize", or arguments that could not be read).
     virtual int OnDapRequest(std::unique_ptr<Protocol::Request> request) = 0;
     virtual void OnDapResponse(std::unique_ptr<Protocol::Response>) {}
     virtual void Start() = 0;

@@ -48,6 +48,13 @@ struct UnknownRequest : Request {
     explicit UnknownRequest(std::string name) : Request(std::move(name)) {}
 };
 
+// A request of a served command whose arguments could not be read: its command and seq
+// are kept with the text it is refused with, as the client waits for its answer.
+struct InvalidRequest : Request {
+    InvalidRequest(std::string name, std::string reason) : Request(std::move(name)), refusal(std::move(reason)) {}
+    std::string refusal;
+};
+
 // Sent by the adapter to the client, which answers with a RunInTerminalResponse.
 struct RunInTerminalRequest : NamedRequest<COMMAND_RUN_IN_TERMINAL> {
     RunInTerminalRequestArguments arguments;

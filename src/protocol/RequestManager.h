@@ -22,14 +22,17 @@ namespace Dap {
 // the one request the adapter sends (runInTerminal) into JSON. One instance per
 // process; the debug session calls Init at every session start.
 //
-// Failures come back in two ways:
+// Failures come back in three ways:
 // - an empty result, after one ERROR line in the log: text that is not JSON, a
 //   body nested deeper than MAX_NESTING_DEPTH, a message that is not a request,
-//   a command without a converter, a missing header key or required argument;
-// - an exception, for a value of the wrong JSON type (nlohmann::json::type_error
-//   302 or 304) or an enumeration name that a converter requires to be known
-//   (std::bad_optional_access). FromJson lets these out without a log line: its
-//   caller catches std::exception, logs the frame and drops it without an answer.
+//   a request without a command text or a "seq";
+// - an InvalidRequest of the command and seq, after one ERROR line, for a request
+//   of a served command whose arguments lack a required key, hold a value of the
+//   wrong JSON type or a name that a converter requires to be known, or lack a
+//   member of an entry; its text says which, and the debugger refuses it with that;
+// - an exception, nlohmann::json::type_error 302, for a "seq" that is not a number
+//   or boolean. FromJson lets it out without a log line: its caller catches
+//   std::exception, logs the frame and drops it without an answer.
 class RequestManager {
 public:
     using RequestFunc = std::function<std::unique_ptr<Protocol::Request>(const nlohmann::json&)>;
@@ -72,8 +75,8 @@ public:
     static void RequestBaseInfoToJson(const Protocol::Request& request, nlohmann::json& json);
     static std::optional<nlohmann::json> RunInTerminalRequestToJson(const Protocol::Request& request);
 
-    // The converters: the whole request message in, the request object out, or empty after
-    // one logged failure. Type errors and unknown required names throw (see above).
+    // The converters: the whole request message in, the request object out, an InvalidRequest
+    // or empty after one logged failure (see above).
     static std::unique_ptr<Protocol::Request> ToInitializeRequest(const nlohmann::json& json);
     static std::unique_ptr<Protocol::Request> ToLaunchRequest(const nlohmann::json& json);
     static std::unique_ptr<Protocol::Request> ToAttachRequest(const nlohmann::json& json);

@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
+
+#include "protocol/LifecycleRequests.h"
 
 namespace Dap::RequestReaders {
 namespace {
@@ -131,6 +134,48 @@ std::vector<std::string> ReadTextsByIndex(const nlohmann::json& value)
         texts.push_back(value.at(index).get<std::string>());
     }
     return texts;
+}
+
+std::optional<Missing> FindMissing(const nlohmann::json& json, const Required& required)
+{
+    if (required.missingArgumentsText == nullptr) {
+        return std::nullopt;
+    }
+    if (!IsPresent(json, "arguments")) {
+        const char* name = required.keys.size() > 0 ? *required.keys.begin() : "arguments";
+        return Missing{name, required.missingArgumentsText};
+    }
+    const char* keyText = required.missingKeyText != nullptr ? required.missingKeyText : required.missingArgumentsText;
+    for (const char* key : required.keys) {
+        if (!IsPresent(json.at("arguments"), key)) {
+            return Missing{key, keyText};
+        }
+    }
+    return std::nullopt;
+}
+
+std::unique_ptr<Protocol::Request> Invalid(const Protocol::Request& request, const std::string& reason)
+{
+    auto invalid = std::make_unique<Protocol::InvalidRequest>(request.command,
+        "Invalid arguments for \"" + request.command + "\": " + reason + ".");
+    invalid->seq = request.seq;
+    invalid->type = request.type;
+    return invalid;
+}
+
+std::string ReasonOf(const std::exception& error)
+{
+    if (dynamic_cast<const std::bad_optional_access*>(&error) != nullptr) {
+        return "a value is not one of the names it takes";
+    }
+    std::string_view what = error.what();
+    if (std::size_t end = what.find("] "); end != std::string_view::npos) {
+        what.remove_prefix(end + 2);  // the JSON library's "[json.exception.type_error.302] "
+    }
+    if (dynamic_cast<const nlohmann::json::type_error*>(&error) != nullptr) {
+        return "a value is of the wrong type (" + std::string(what) + ")";
+    }
+    return std::string(what);
 }
 
 }  // namespace Dap::RequestReaders

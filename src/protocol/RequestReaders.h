@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -137,10 +138,29 @@ struct Required {
     const char* missingKeyText = nullptr;
 };
 
+// What a message lacks of what is required: the name to give the client (the first missing
+// key, or "arguments" when no key inside them is required) and the text to log.
+struct Missing {
+    const char* name;
+    const char* loggedText;
+};
+
+std::optional<Missing> FindMissing(const nlohmann::json& json, const Required& required);
+
+// A request whose arguments could not be read becomes one of its command and seq that is
+// refused with "Invalid arguments for "<command>": <reason>.", since the client waits for
+// its answer.
+std::unique_ptr<Protocol::Request> Invalid(const Protocol::Request& request, const std::string& reason);
+// The reason for a failure that a reader let out: a value of the wrong JSON type, a name
+// outside its table, or what the exception says.
+std::string ReasonOf(const std::exception& error);
+
 // The frame of every converter: create the request, check the message header, check the
 // required content, fill the arguments. fill(request, json) returns void, or false after
 // it has logged a failure of its own. Every failure logs one ERROR line under function
-// with its text and the whole message, and gives an empty pointer.
+// with its text and the whole message. A header without what an answer needs gives an
+// empty pointer (and a "seq" that is not a number throws type_error 302); any later
+// failure, including an exception out of fill, gives the request made Invalid.
 template <typename RequestT, typename Fill>
 std::unique_ptr<Protocol::Request> Convert(const nlohmann::json& json, const char* function,
     const char* baseInfoText, const Required& required, Fill fill)
@@ -150,25 +170,19 @@ std::unique_ptr<Protocol::Request> Convert(const nlohmann::json& json, const cha
         LogError(function, __LINE__, baseInfoText, json);
         return nullptr;
     }
-    if (required.missingArgumentsText != nullptr) {
-        if (!IsPresent(json, "arguments")) {
-            LogError(function, __LINE__, required.missingArgumentsText, json);
-            return nullptr;
-        }
-        const nlohmann::json& arguments = json.at("arguments");
-        for (const char* key : required.keys) {
-            if (!IsPresent(arguments, key)) {
-                const char* text =
-                    required.missingKeyText != nullptr ? required.missingKeyText : required.missingArgumentsText;
-                LogError(function, __LINE__, text, json);
-                return nullptr;
-            }
-        }
+    if (std::optional<Missing> missing = FindMissing(json, required)) {
+        LogError(function, __LINE__, missing->loggedText, json);
+        return Invalid(*request, "\"" + std::string(missing->name) + "\" is missing");
     }
-    if constexpr (std::is_void_v<decltype(fill(*request, json))>) {
-        fill(*request, json);
-    } else if (!fill(*request, json)) {
-        return nullptr;
+    try {
+        if constexpr (std::is_void_v<decltype(fill(*request, json))>) {
+            fill(*request, json);
+        } else if (!fill(*request, json)) {
+            return Invalid(*request, "an entry lacks a member it requires");
+        }
+    } catch (const std::exception& error) {
+        LogError(function, __LINE__, "conversion failed, what: ", error.what(), ", json is:", json);
+        return Invalid(*request, ReasonOf(error));
     }
     return request;
 }

@@ -205,10 +205,10 @@ TEST_F(DebugSessionTest, MalformedAndHostileFramesAreDroppedAndServingGoesOn)
         session->OnChannelData(channel->GetId(), frame);
     }
     session->OnChannelData(channel->GetId(), RequestFrame(42, "threads"));
-    // Requests of commands without a converter are still requests, which the debugger
-    // answers ("explode" throws out of it).
-    ASSERT_TRUE(debugger->WaitFor(2));
-    EXPECT_EQ(debugger->Handled(), (std::vector<std::string>{"noSuchCommand:1", "threads:42"}));
+    // Requests of commands without a converter, and of one whose arguments cannot be read,
+    // are still requests, which the debugger answers ("explode" throws out of it).
+    ASSERT_TRUE(debugger->WaitFor(3));
+    EXPECT_EQ(debugger->Handled(), (std::vector<std::string>{"next:1", "noSuchCommand:1", "threads:42"}));
     EXPECT_TRUE(session->isRunning);
     EXPECT_TRUE(channel->Bytes().empty());
 }

@@ -153,7 +153,8 @@ TEST(RequestBreakpointTest, ExceptionOptionFailuresLogTheReaderLineThenTheConver
         SCOPED_TRACE(c.readerText);
         const std::size_t readerLines = CountLogged(c.reader, c.readerText, c.element);
         const std::size_t converterLines = CountLogged("ToSetExceptionBreakpointsRequest", c.converterText);
-        EXPECT_EQ(Convert(Message("setExceptionBreakpoints", c.arguments)), nullptr);
+        const json message = Message("setExceptionBreakpoints", c.arguments);
+        ExpectInvalid(Convert(message), message, "an entry lacks a member it requires");
         EXPECT_EQ(CountLogged(c.reader, c.readerText, c.element), readerLines + 1);
         EXPECT_EQ(CountLogged("ToSetExceptionBreakpointsRequest", c.converterText), converterLines + 1);
     }
@@ -178,10 +179,10 @@ TEST(RequestBreakpointTest, AFailedHeaderLogsTheBaseInfoText)
         json::object());
 }
 
-TEST(RequestBreakpointTest, WrongTypesAndUnknownAccessTypesThrow)
+TEST(RequestBreakpointTest, WrongTypesAndUnknownAccessTypesAreRefused)
 {
     const json source = {{"path", "/a.c"}};
-    RunThrowRows({
+    RunWrongValueRows({
         {"line text", Message("setBreakpoints", {{"source", source}, {"breakpoints", {{{"line", "3"}}}}}), TYPE_ERROR},
         {"lines text", Message("setBreakpoints", {{"source", source}, {"lines", {"3"}}}), TYPE_ERROR},
         {"sourceModified 1", Message("setBreakpoints", {{"source", source}, {"sourceModified", 1}}), TYPE_ERROR},

@@ -129,9 +129,9 @@ TEST(RequestExecutionTest, AFailedHeaderLogsOnlyTheBaseInfoText)
     EXPECT_EQ(CountLogged("ToContinueRequest", "not find arguments or threadId in json, json is:", message), 0u);
 }
 
-TEST(RequestExecutionTest, WrongTypesAndUnknownGranularityThrow)
+TEST(RequestExecutionTest, WrongTypesAndUnknownGranularityAreRefused)
 {
-    RunThrowRows({
+    RunWrongValueRows({
         {"threadId text", Message("continue", {{"threadId", "7"}}), TYPE_ERROR},
         {"threadId true", Message("continue", {{"threadId", true}}), TYPE_ERROR},
         {"granularity case", Message("next", {{"granularity", "Line"}, {"threadId", 1}}), UNKNOWN_NAME},

@@ -1,7 +1,7 @@
 // Hostile input: every key that a converter reads, given every kind of JSON value,
-// gives a request, an empty result, or one of the exceptions that the caller of
-// FromJson catches (the JSON library's exceptions and std::bad_optional_access).
-// Nothing may end the process; the sanitizer build runs the same sweep.
+// gives a request, one to refuse for its arguments, an empty result, or the type error
+// of a "seq" that is not a number, which the caller of FromJson catches. Nothing may
+// end the process; the sanitizer build runs the same sweep.
 #include <optional>
 #include <string>
 #include <vector>
@@ -200,7 +200,7 @@ const std::vector<std::string>& HostileValues()
 }
 
 // What a conversion did; a crash or an exception of another kind ends the test instead.
-enum class Outcome { REQUEST, EMPTY, DOCUMENTED_EXCEPTION };
+enum class Outcome { REQUEST, INVALID, EMPTY, DOCUMENTED_EXCEPTION };
 
 Outcome ConvertHostile(const std::string& text, const std::string& command)
 {
@@ -213,11 +213,10 @@ Outcome ConvertHostile(const std::string& text, const std::string& command)
         if (dynamic_cast<const Protocol::UnknownRequest*>(request.get()) == nullptr) {
             EXPECT_EQ(request->command, command);
         }
-        return Outcome::REQUEST;
-    } catch (const nlohmann::json::exception&) {
-        return Outcome::DOCUMENTED_EXCEPTION;
-    } catch (const std::bad_optional_access&) {
-        return Outcome::DOCUMENTED_EXCEPTION;
+        const bool invalid = dynamic_cast<const Protocol::InvalidRequest*>(request.get()) != nullptr;
+        return invalid ? Outcome::INVALID : Outcome::REQUEST;
+    } catch (const nlohmann::json::type_error&) {
+        return Outcome::DOCUMENTED_EXCEPTION;  // a "seq" that is not a number
     }
 }
 
@@ -245,7 +244,7 @@ TEST(RequestHostileInputTest, EveryBaseBodyConverts)
 TEST(RequestHostileInputTest, EveryKeyTakesEveryKindOfValueWithoutEndingTheProcess)
 {
     RequestManager::GetInstance().Init();
-    std::size_t counts[3] = {0, 0, 0};
+    std::size_t counts[4] = {0, 0, 0, 0};
     for (const Target& target : Targets()) {
         std::vector<std::string> pointers = {"/seq", "/type", "/command", "/arguments"};
         for (const std::string& key : target.keys) {
@@ -263,8 +262,9 @@ TEST(RequestHostileInputTest, EveryKeyTakesEveryKindOfValueWithoutEndingTheProce
             }
         }
     }
-    // The sweep reaches all three outcomes, so it is not refusing everything.
+    // The sweep reaches every outcome, so it is not refusing everything.
     EXPECT_GT(counts[static_cast<int>(Outcome::REQUEST)], 1000u);
+    EXPECT_GT(counts[static_cast<int>(Outcome::INVALID)], 1000u);
     EXPECT_GT(counts[static_cast<int>(Outcome::EMPTY)], 100u);
     EXPECT_GT(counts[static_cast<int>(Outcome::DOCUMENTED_EXCEPTION)], 100u);
 }

@@ -177,9 +177,9 @@ TEST(RequestInspectionTest, AFailedHeaderLogsTheBaseInfoText)
         json::object());
 }
 
-TEST(RequestInspectionTest, WrongTypesThrow)
+TEST(RequestInspectionTest, WrongTypesAreRefused)
 {
-    RunThrowRows({
+    RunWrongValueRows({
         {"levels text", Message("stackTrace", {{"threadId", 1}, {"levels", "20"}}), TYPE_ERROR},
         {"format flag number", Message("stackTrace", {{"threadId", 1}, {"format", {{"line", 1}}}}), TYPE_ERROR},
         {"filter number", Message("variables", {{"variablesReference", 1}, {"filter", 1}}), TYPE_ERROR},

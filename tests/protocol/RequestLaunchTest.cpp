@@ -230,9 +230,9 @@ TEST(RequestLaunchTest, MissingArgumentsOrHeaderAreLogged)
         json::object());
 }
 
-TEST(RequestLaunchTest, WrongTypesOfAttachKeysThrow)
+TEST(RequestLaunchTest, WrongTypesOfAttachKeysAreRefused)
 {
-    RunThrowRows({
+    RunWrongValueRows({
         {"host number", Message("attach", {{"pipeTransport", {{"host", 1}}}}), TYPE_ERROR},
         {"transportType number", Message("attach", {{"pipeTransport", {{"transportType", 1}}}}), TYPE_ERROR},
         {"attachStep number", Message("attach", {{"attachStep", 1}}), TYPE_ERROR},

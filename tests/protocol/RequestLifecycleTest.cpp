@@ -182,9 +182,9 @@ TEST(RequestLifecycleTest, AFailedHeaderLogsTheBaseInfoText)
         json::object());
 }
 
-TEST(RequestLifecycleTest, WrongTypesAndUnknownChecksumAlgorithmsThrow)
+TEST(RequestLifecycleTest, WrongTypesAndUnknownChecksumAlgorithmsAreRefused)
 {
-    RunThrowRows({
+    RunWrongValueRows({
         {"linesStartAt1 1", Message("initialize", {{"adapterID", "x"}, {"linesStartAt1", 1}}), TYPE_ERROR},
         {"adapterID 5", Message("initialize", {{"adapterID", 5}}), TYPE_ERROR},
         {"pathFormat 1", Message("initialize", {{"adapterID", "x"}, {"pathFormat", 1}}), TYPE_ERROR},

@@ -14,6 +14,7 @@ namespace Dap::Test {
 namespace {
 
 using Protocol::Request;
+using Protocol::InvalidRequest;
 using Protocol::UnknownRequest;
 
 RequestManager& Manager()
@@ -85,6 +86,52 @@ TEST(RequestManagerTest, ClearEmptiesTheConvertersAndKeepsTheWriter)
     std::unique_ptr<Request> read = manager.FromJson(Message("next", {{"threadId", 1}}).dump());
     EXPECT_NE(read, nullptr);
     EXPECT_EQ(dynamic_cast<UnknownRequest*>(read.get()), nullptr);
+}
+
+// A request of a served command whose arguments cannot be read keeps its command and seq,
+// to be refused with what is wrong: the first required key missing ("arguments" where no
+// key inside them is required), a value of the wrong type, an unknown name, or an entry
+// without a member it requires.
+TEST(RequestManagerTest, ARequestWhoseArgumentsCannotBeReadIsKeptToBeRefusedWithWhatIsWrong)
+{
+    const std::vector<std::pair<json, std::string>> rows = {
+        {Message("undo"), R"(Invalid arguments for "undo": "undoEnable" is missing.)"},
+        {Message("undo", 5), R"(Invalid arguments for "undo": "undoEnable" is missing.)"},
+        {Message("undo", {{"undoEnable", 1}}),
+            R"(Invalid arguments for "undo": a value is of the wrong type (type must be boolean, but is number).)"},
+        {Message("reverseStepOver", json::object()),
+            R"(Invalid arguments for "reverseStepOver": "threadId" is missing.)"},
+        {Message("reverseContinue", {{"threadId", "1"}}),
+            R"(Invalid arguments for "reverseContinue": a value is of the wrong type )"
+            R"((type must be number, but is string).)"},
+        {Message("readMemory", {{"count", 1}}), R"(Invalid arguments for "readMemory": "memoryReference" is missing.)"},
+        {Message("readMemory", {{"memoryReference", "0x1"}}),
+            R"(Invalid arguments for "readMemory": "count" is missing.)"},
+        {Message("setExecutionPoint"), R"(Invalid arguments for "setExecutionPoint": "arguments" is missing.)"},
+        {Message("setExceptionBreakpoints", {{"filters", "throw"}}),
+            R"(Invalid arguments for "setExceptionBreakpoints": a value is of the wrong type )"
+            R"((cannot use at() with string).)"},
+        {Message("next", {{"threadId", 1}, {"granularity", "Line"}}),
+            R"(Invalid arguments for "next": a value is not one of the names it takes.)"},
+        {Message("setFunctionBreakpoints", {{"breakpoints", {{{"condition", "c"}}}}}),
+            R"(Invalid arguments for "setFunctionBreakpoints": an entry lacks a member it requires.)"},
+    };
+    for (auto [message, refusal] : rows) {
+        SCOPED_TRACE(message.dump());
+        message["seq"] = 17;
+        std::unique_ptr<Request> request = Convert(message);
+        const auto* invalid = dynamic_cast<const InvalidRequest*>(request.get());
+        ASSERT_NE(invalid, nullptr);
+        EXPECT_EQ(invalid->command, message["command"]);
+        EXPECT_EQ(invalid->seq, 17u);
+        EXPECT_EQ(invalid->refusal, refusal);
+    }
+    // What a reader let out is logged under the converter, with the message.
+    const json message = Message("undo", {{"undoEnable", "conversion-failed-marker"}});
+    const std::string text = "conversion failed, what: [json.exception.type_error.302] type must be boolean, but is "
+                             "string, json is:";
+    EXPECT_NE(dynamic_cast<InvalidRequest*>(Convert(message).get()), nullptr);
+    EXPECT_EQ(CountLogged("ToUndoRequest", text, message), 1u);
 }
 
 struct RefusedText {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/CommonUtilsLogLines.h"
+#include "protocol/LifecycleRequests.h"
 #include "protocol/RequestManager.h"
 
 // The expected records of the tables name only the members a row sets.
@@ -106,8 +107,22 @@ inline void RunConvertRows(const std::vector<ConvertRow>& rows)
     }
 }
 
-// A body that gives no request and one ERROR line under function: the text followed by
-// the logged JSON (the whole message, with the row's label added as "marker", when unset).
+// What a body whose arguments cannot be read gives: a request of its command and seq
+// that is refused with a text naming the command, and holding reason.
+inline void ExpectInvalid(const std::unique_ptr<Protocol::Request>& request, const json& message,
+    const std::string& reason = "")
+{
+    const auto* invalid = dynamic_cast<const Protocol::InvalidRequest*>(request.get());
+    ASSERT_NE(invalid, nullptr);
+    const std::string command = message.at("command");
+    EXPECT_EQ(invalid->command, command);
+    EXPECT_EQ(invalid->seq, message.at("seq").get<uint32_t>());
+    EXPECT_EQ(invalid->refusal.rfind("Invalid arguments for \"" + command + "\": ", 0), 0u) << invalid->refusal;
+    EXPECT_NE(invalid->refusal.find(reason), std::string::npos) << invalid->refusal;
+}
+
+// A body that fails with one ERROR line under function: the text followed by the logged
+// JSON (the whole message, with the row's label added as "marker", when unset).
 struct FailRow {
     std::string label;
     json message;
@@ -116,7 +131,8 @@ struct FailRow {
     std::optional<json> logged;
 };
 
-inline void RunFailRows(const std::vector<FailRow>& rows)
+// Each row gives a request to refuse, or nothing when its header lacks what an answer needs.
+inline void RunFailRows(const std::vector<FailRow>& rows, bool answerable = true)
 {
     for (const FailRow& row : rows) {
         json message = row.message;
@@ -126,35 +142,35 @@ inline void RunFailRows(const std::vector<FailRow>& rows)
         SCOPED_TRACE(row.label + ": " + message.dump());
         const json logged = row.logged.value_or(message);
         const std::size_t before = CountLogged(row.function, row.text, logged);
-        EXPECT_EQ(Convert(message), nullptr);
+        std::unique_ptr<Protocol::Request> request = Convert(message);
+        if (answerable) {
+            ExpectInvalid(request, message);
+        } else {
+            EXPECT_EQ(request, nullptr);
+        }
         EXPECT_EQ(CountLogged(row.function, row.text, logged), before + 1);
     }
 }
 
-// A body whose conversion throws; what() holds the expected text, such as
-// "[json.exception.type_error.302]" or "bad optional access".
-struct ThrowRow {
+// A body with a value that a reader refuses (one of the wrong JSON type, or an unknown
+// name where a known one is required); the refusal holds reason, such as TYPE_ERROR.
+struct WrongValueRow {
     std::string label;
     json message;
-    std::string what;
+    std::string reason;
 };
 
-inline void RunThrowRows(const std::vector<ThrowRow>& rows)
+inline void RunWrongValueRows(const std::vector<WrongValueRow>& rows)
 {
-    for (const ThrowRow& row : rows) {
+    for (const WrongValueRow& row : rows) {
         SCOPED_TRACE(row.label + ": " + row.message.dump());
-        try {
-            Convert(row.message);
-            ADD_FAILURE() << "no exception";
-        } catch (const std::exception& error) {
-            EXPECT_NE(std::string(error.what()).find(row.what), std::string::npos) << error.what();
-        }
+        ExpectInvalid(Convert(row.message), row.message, row.reason);
     }
 }
 
-inline const std::string TYPE_ERROR = "[json.exception.type_error.302]";
-inline const std::string AT_ERROR = "[json.exception.type_error.304]";
-inline const std::string UNKNOWN_NAME = "bad optional access";
+inline const std::string TYPE_ERROR = "a value is of the wrong type (type must be ";
+inline const std::string AT_ERROR = "a value is of the wrong type (cannot use at() with ";
+inline const std::string UNKNOWN_NAME = "a value is not one of the names it takes";
 
 // A message whose header lacks "seq": every converter refuses it with its base-info text.
 struct BaseInfoRow {
@@ -171,7 +187,7 @@ inline void RunBaseInfoRows(const std::vector<BaseInfoRow>& rows, const json& ar
         message.erase("seq");
         failures.push_back({"base-info " + row.command, message, row.function, row.text, std::nullopt});
     }
-    RunFailRows(failures);
+    RunFailRows(failures, false);
 }
 
 }  // namespace Dap::Test

@@ -20,6 +20,7 @@
 #include "debugger/lldbapi/handler/SetExceptionBreakpointsApiHandler.h"
 #include "debugger/lldbapi/handler/SetFunctionBreakpointsApiHandler.h"
 #include "debugger/lldbapi/handler/SetInstructionBreakpointsApiHandler.h"
+#include "protocol/LifecycleRequests.h"
 #include "protocol/ProtocolConstants.h"
 
 namespace Dap {
@@ -88,6 +89,11 @@ int LLDBApiDebugger::OnDapRequest(RequestPtr request)
         LOGE("Error: first command is not initialize request !");
         Refuse(*request, "The first request must be \"initialize\", not \"" + request->command + "\".");
         return -2;
+    }
+    if (const auto* invalid = dynamic_cast<const Protocol::InvalidRequest*>(request.get())) {
+        LOGE("invalid arguments, command = ", request->command);
+        Refuse(*request, invalid->refusal);
+        return -3;
     }
     const std::string command = request->command;
     const int requestSeq = static_cast<int>(request->seq);
