@@ -1,16 +1,20 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
 // and through a pointer, a vector, a map, sets, a bitset, a plain struct,
-// bit-fields, enums and C strings. The tests stop at the marker line, assign, step
+// bit-fields, enums and C strings, and deques, queues, stacks and atomics of enums
+// and C strings. The tests stop at the marker line, assign, step
 // over it and read the values again. A second marker stops in a function whose
 // arguments and members are references to its caller's locals.
+#include <atomic>
 #include <bitset>
 #include <cstdio>
 #include <deque>
 #include <forward_list>
 #include <list>
 #include <map>
+#include <queue>
 #include <set>
+#include <stack>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -60,11 +64,19 @@ int Edit()
     Mode mode = Mode::Manual;
     const char* word = "hello";
     const char* other = "world";
+    std::deque<Color> hues = {Red, Red};
+    std::stack<Color> piled;
+    piled.push(Red);
+    std::queue<const char*> words;
+    words.push("hello");
+    std::atomic<Color> atomicHue{Red};
+    std::atomic<const char*> atomicWord{"hello"};
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
     checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() +
         static_cast<int>(bits.count()) + plain.first + static_cast<int>(flags.low + flags.high) + number;
     checksum += color + shade + static_cast<int>(mode) + word[0] + other[0];
+    checksum += hues[1] + piled.top() + words.front()[0] + atomicHue.load() + atomicWord.load()[0];
     std::printf("%d\n", checksum);
     return checksum;
 }

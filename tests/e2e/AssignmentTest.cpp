@@ -31,6 +31,8 @@ struct AssignmentCase {
     const char* name;
     const char* program;
     std::vector<Assignment> assignments;
+    // Paths to C strings the library shows.
+    std::vector<std::vector<std::string>> pointers;
 };
 
 void PrintTo(const AssignmentCase& param, std::ostream* out)
@@ -78,11 +80,21 @@ TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
 
 // Written in both builds: three elements of one deque, each reached in another way,
 // a vector's and a map's elements, plain members and locals, and enums given by an
-// enumerator, a scoped enumerator or a number.
+// enumerator, a scoped enumerator or a number, also as elements of a deque and a
+// stack and as an atomic.
 const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queuedRef", "[1]"}, "5", "76"},
     {{"queuedPtr", "[2]"}, "6", "77"}, {{"numbers", "[1]"}, "8", "78"}, {{"ordered", "[0]", "second"}, "100", "79"},
     {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}, {{"color"}, "Red", "Green"},
-    {{"mode"}, "Manual", "Mode::Auto", nullptr, "Auto"}, {{"shade"}, "Red", "2", nullptr, "Blue"}};
+    {{"mode"}, "Manual", "Mode::Auto", nullptr, "Auto"}, {{"shade"}, "Red", "2", nullptr, "Blue"},
+    {{"hues", "[1]"}, "Red", "Green"}, {{"hues", "[0]"}, "Red", "2", nullptr, "Blue"}};
+
+// Where the libraries differ: libc++'s stacks and queues are read from their deque
+// and list its elements, its atomics show their value as a number; libstdc++'s show
+// the deque and the atomic's member.
+const std::vector<Assignment> LIBCXX_ENUMS = {{{"piled", "[0]"}, "Red", "Color::Blue", nullptr, "Blue"},
+    {{"atomicHue", "Value"}, "0", "Green", nullptr, "1"}};
+const std::vector<Assignment> LIBSTDCXX_ENUMS = {{{"piled", "c", "[0]"}, "Red", "Color::Blue", nullptr, "Blue"},
+    {{"atomicHue", "_M_i"}, "Red", "Green"}};
 
 // Bit-fields are refused in both builds, and their neighbours keep their values; so
 // is a bit of a bitset, which LLDB shows as a copy.
@@ -108,23 +120,37 @@ std::vector<Assignment> Joined(std::vector<Assignment> first, const std::vector<
 const std::vector<Assignment> HASH_TABLES = {{{"hashed", "[0]", "second"}, "10", "74"},
     {{"hashed", "[0]", "first"}, "1", "7", KEY}, {{"hashedKeys", "[0]"}, "6", "8", KEY}};
 
+// A local, an element of a queue and an atomic, each a C string. LLDB shows no
+// string after the address of libc++'s atomic member, so addresses are compared.
 TEST_P(AssignmentTest, APointerTakesTheAddressAnotherPointerHolds)
 {
     StopAt(GetParam().program, DEBUGGEE_ASSIGNMENTS_SOURCE, {"BREAK assignments"});
     const std::string other = Follow({"other"}).value("value", "");
     ASSERT_NE(other.find("\"world\""), std::string::npos) << other;
-    const Json answer = Body("setVariable", {{"variablesReference", locals}, {"name", "word"}, {"value", "other"}});
-    EXPECT_EQ(answer.value("value", ""), other);
-    EXPECT_EQ(Follow({"word"}).value("value", ""), other);
+    const auto address = [](const std::string& shown) { return shown.substr(0, shown.find(' ')); };
+    const std::vector<std::vector<std::string>>& pointers = GetParam().pointers;
+    for (const std::vector<std::string>& path : pointers) {
+        SCOPED_TRACE(path.front());
+        const std::optional<Json> answer = Assign(path, "other");
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->value("success", false)) << answer->dump();
+        const std::string shown = Follow(path).value("value", "");
+        EXPECT_EQ((*answer)["body"].value("value", ""), shown);
+        EXPECT_EQ(address(shown), address(other));
+    }
     ASSERT_NO_FATAL_FAILURE(Resume("next"));
-    EXPECT_EQ(Follow({"word"}).value("value", ""), other);
+    for (const std::vector<std::string>& path : pointers) {
+        EXPECT_EQ(address(Follow(path).value("value", "")), address(other)) << path.front();
+    }
 }
 
 const std::vector<Assignment> EVERY = Joined(Joined(Joined(Joined(LISTS, HASH_TABLES), KEYS), WRITTEN), BIT_FIELDS);
 
 INSTANTIATE_TEST_SUITE_P(Builds, AssignmentTest,
-    testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX, EVERY},
-        AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX, EVERY}),
+    testing::Values(AssignmentCase{"libcxx", DEBUGGEE_ASSIGNMENTS_LIBCXX, Joined(EVERY, LIBCXX_ENUMS),
+                        {{"word"}, {"words", "[0]"}, {"atomicWord", "Value"}}},
+        AssignmentCase{"libstdcxx", DEBUGGEE_ASSIGNMENTS_LIBSTDCXX, Joined(EVERY, LIBSTDCXX_ENUMS),
+            {{"word"}, {"words", "c", "[0]"}, {"atomicWord", "_M_b", "_M_p"}}}),
     [](const testing::TestParamInfo<AssignmentCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -190,12 +190,47 @@ bool STLManualParser::SetSTLChildByIndex(int32_t index, const std::string& text)
 
 bool STLManualParser::SetSTLChildByName(const std::string& name, const std::string& text)
 {
-    int index = -1;
-    if (text.empty() || name.size() < MIN_CHILD_NAME || name.front() != '[' || name.back() != ']' ||
-        !CommonUtils::StrToInt(name.substr(1, name.size() - 2), index) || index < 0) {
-        return false;
+    const std::optional<int32_t> index = IndexOfName(name);
+    return index && SetSTLChildByIndex(*index, text);
+}
+
+lldb::SBValue STLManualParser::Element(int64_t index)
+{
+    const std::vector<ElementRun> runs = index >= 0 ? GetManualSTLChildren(index, index + 1) : std::vector<ElementRun>();
+    return runs.empty() || runs.front().texts.empty() ? lldb::SBValue() : RunElement(runs.front(), 0);
+}
+
+lldb::SBValue STLManualParser::ElementNamed(const std::string& name)
+{
+    const std::optional<int32_t> index = IndexOfName(name);
+    return index ? Element(*index) : lldb::SBValue();
+}
+
+lldb::SBValue STLManualParser::AtomicMember(lldb::SBValue atomic)
+{
+    return IsSTLAtomic(atomic) ? RawMember(atomic.GetNonSyntheticValue(), {"__a_", "__a_value"}) : lldb::SBValue();
+}
+
+lldb::SBValue STLManualParser::AtomicPayload(lldb::SBValue atomic)
+{
+    lldb::SBValue member = AtomicMember(atomic);
+    lldb::SBType held = atomic.GetNonSyntheticValue().GetType().GetCanonicalType().GetTemplateArgumentType(0);
+    const lldb::addr_t address = member.IsValid() ? member.GetLoadAddress() : LLDB_INVALID_ADDRESS;
+    if (!held.IsValid() || address == LLDB_INVALID_ADDRESS) {
+        return lldb::SBValue();
     }
-    return SetSTLChildByIndex(index, text);
+    return member.CreateValueFromAddress(member.GetName(), address, held);
+}
+
+// "[N]" names element N.
+std::optional<int32_t> STLManualParser::IndexOfName(const std::string& name)
+{
+    int index = -1;
+    if (name.size() < MIN_CHILD_NAME || name.front() != '[' || name.back() != ']' ||
+        !CommonUtils::StrToInt(name.substr(1, name.size() - 2), index) || index < 0) {
+        return std::nullopt;
+    }
+    return index;
 }
 
 bool STLManualParser::SetAtomic(const std::string& text)

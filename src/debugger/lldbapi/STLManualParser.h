@@ -45,6 +45,17 @@ public:
     std::vector<ElementRun> GetManualSTLChildren(int64_t first, int64_t end);
     // Element at of a run as a value of its own, named "[" + index + "]".
     static lldb::SBValue RunElement(const ElementRun& run, size_t at);
+    // Element index as a value of its own in the debuggee's memory; invalid past the
+    // end or when the layout is unreadable.
+    lldb::SBValue Element(int64_t index);
+    // The element named "[" + index + "]"; invalid for any other name.
+    lldb::SBValue ElementNamed(const std::string& name);
+    // The member of an atomic that holds its value, as LLDB shows it; invalid for any
+    // other value or a layout the reading does not know.
+    static lldb::SBValue AtomicMember(lldb::SBValue atomic);
+    // The same memory as a value of the type the atomic holds, which LLDB can assign:
+    // it cannot assign the member's _Atomic type.
+    static lldb::SBValue AtomicPayload(lldb::SBValue atomic);
     bool SetSTLChildByIndex(int32_t index, const std::string& text);
     // name is "[" + index + "]".
     bool SetSTLChildByName(const std::string& name, const std::string& text);
@@ -54,6 +65,7 @@ private:
     struct DequeLayout;
 
     static bool CheckSTLType(lldb::SBValue value, std::initializer_list<STLType> types);
+    static std::optional<int32_t> IndexOfName(const std::string& name);
     std::optional<DequeLayout> ReadLayout();
     static std::optional<DequeLayout> ReadDeque(lldb::SBValue deque);
     std::string Base();

@@ -126,15 +126,10 @@ bool IsKeyed(lldb::SBValue container)
 std::optional<lldb::SBValue> LaidOutElement(lldb::SBValue container, uint32_t index)
 {
     STLManualParser parser(lldb::SBFrame(), container, "", false);
-    const int64_t count = parser.GetNumChildren();
-    if (count < 0) {
+    if (parser.GetNumChildren() < 0) {
         return std::nullopt;
     }
-    const std::vector<STLManualParser::ElementRun> runs = parser.GetManualSTLChildren(index, int64_t{index} + 1);
-    if (index >= count || runs.empty() || runs.front().texts.empty()) {
-        return lldb::SBValue();
-    }
-    return STLManualParser::RunElement(runs.front(), 0);
+    return parser.Element(index);
 }
 
 lldb::SBValue Element(lldb::SBValue value, uint32_t index, bool containerView)

@@ -94,20 +94,20 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     if (value.GetType().IsReferenceType() && IsConstObject(object)) {
         return Fail<Protocol::SetVariableResponse>(CONST_REFERENCE);
     }
-    const std::string newText = ResolveNewValue(object, args.value);
+    if (lldb::SBValue payload = STLManualParser::AtomicPayload(object); payload.IsValid()) {
+        object = payload;
+    }
+    const std::string newText = ResolveNewValue(object, object.GetFrame(), args.value);
     lldb::SBError error;
     ValueReadBack readBack(object);
-    bool ok = object.SetValueFromCString(newText.c_str(), error);
-    if (STLManualParser::IsSTLAtomic(value)) {
-        ok = STLManualParser(lldb::SBFrame(), value, "", debugger->settings.noVisualSTL).SetAtomic(newText);
-    } else if (ok && !readBack.DebuggeeHolds()) {
+    if (!object.SetValueFromCString(newText.c_str(), error)) {
+        const char* reason = error.GetCString();
+        return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+    }
+    if (!readBack.DebuggeeHolds()) {
         return Fail<Protocol::SetVariableResponse>(NOT_HELD);
     }
-    if (ok) {
-        return CreateSetVariableResult(args.variablesReference, value);
-    }
-    const char* reason = error.GetCString();
-    return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+    return CreateSetVariableResult(args.variablesReference, value);
 }
 
 // The role of the children of what the reference names in a container's keys: as
@@ -118,11 +118,11 @@ bool SetVariableApiHandler::AssignsKey(const ReferenceRecord& record, const Prot
     return IsKey(listed != KeyRole::NONE ? listed : ContainerKeyRole(record.Value()), args.name);
 }
 
-// An atomic, or a deque, queue or stack whose layout can be read; the children of
+// An atomic, or a deque, queue or stack, whose layout can be read; the children of
 // any other are LLDB's own and are set as such.
 bool SetVariableApiHandler::IsManualContainer(lldb::SBValue container) const
 {
-    return STLManualParser::IsSTLAtomic(container) || IsReadableContainer(container);
+    return STLManualParser::AtomicMember(container).IsValid() || IsReadableContainer(container);
 }
 
 bool SetVariableApiHandler::IsReadableContainer(lldb::SBValue container) const
@@ -131,9 +131,10 @@ bool SetVariableApiHandler::IsReadableContainer(lldb::SBValue container) const
         STLManualParser(lldb::SBFrame(), container, "", debugger->settings.noVisualSTL).GetNumChildren() >= 0;
 }
 
-// An element of a deque, queue or stack, or the payload of an atomic, is assigned by
-// an expression on the container's members in the container's frame, where the new
-// text is resolved first.
+// An element of a deque, queue or stack, or the payload of an atomic, is written in
+// place where LLDB takes the resolved text for it (a number, an enumerator, an
+// address, a floating-point value); any other is assigned by an expression on the
+// container's members in the container's frame, where the new text is resolved first.
 LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
     const Protocol::SetVariableArguments& args, lldb::SBValue container, const std::string& path)
 {
@@ -141,20 +142,46 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
     if (!frame.IsValid()) {
         frame = debugger->sbTarget.GetProcess().GetSelectedThread().GetSelectedFrame();
     }
+    STLManualParser parser(frame, container, path, debugger->settings.noVisualSTL);
+    const bool atomic = STLManualParser::IsSTLAtomic(container);
+    lldb::SBValue element = atomic ? STLManualParser::AtomicPayload(container) : parser.ElementNamed(args.name);
+    lldb::SBValue listed = atomic ? STLManualParser::AtomicMember(container) : element;
+    if (element.IsValid()) {
+        if (std::optional<ResponsePtr> written = WriteInPlace(element, listed, frame, args.value)) {
+            return std::move(*written);
+        }
+    }
     EnableLanguageCategory(*debugger, false);
     lldb::SBValue resolved = FindValueInFrame(frame, args.value);
     std::string text;
     if (!ValueDescription(resolved, debugger).GetValueDescription(text) || text == "unknown") {
         return Fail<Protocol::SetVariableResponse>("\"" + args.value + "\" is a invalid expression!");
     }
-    STLManualParser parser(frame, container, path, debugger->settings.noVisualSTL);
-    const bool ok = STLManualParser::IsSTLAtomic(container) ? parser.SetAtomic(text)
-                                                            : parser.SetSTLChildByName(args.name, text);
+    const bool ok = atomic ? parser.SetAtomic(text) : parser.SetSTLChildByName(args.name, text);
     if (!ok) {
         return Fail<Protocol::SetVariableResponse>("Failed to set variable.");
     }
     auto response = std::make_unique<Protocol::SetVariableResponse>();
     response->value = text;
+    return Succeed(std::move(response));
+}
+
+// The answer shows the element as the variables answer listed it. Nothing when LLDB
+// cannot set the element from the resolved text, so that the caller tries an expression.
+std::optional<LLDBApiDebugger::ResponsePtr> SetVariableApiHandler::WriteInPlace(lldb::SBValue element,
+    lldb::SBValue listed, lldb::SBFrame frame, const std::string& typed)
+{
+    const std::string newText = ResolveNewValue(element, frame, typed);
+    lldb::SBError error;
+    ValueReadBack readBack(element);
+    if (!element.SetValueFromCString(newText.c_str(), error)) {
+        return std::nullopt;
+    }
+    if (!readBack.DebuggeeHolds()) {
+        return Fail<Protocol::SetVariableResponse>(NOT_HELD);
+    }
+    auto response = std::make_unique<Protocol::SetVariableResponse>();
+    ValueDescription(listed, debugger).GetValueDescription(response->value);
     return Succeed(std::move(response));
 }
 
@@ -178,10 +205,10 @@ std::string SetVariableApiHandler::ConvertCharLiteral(const std::string& text, b
     return inner;
 }
 
-// The text is resolved in the variable's own frame, so it may name other variables.
+// The text is resolved in the variable's frame, so it may name other variables.
 // LLDB is handed a resolved number as a number, any other value as it is shown, an
 // enumerator of the value's type as its number, and any other text as it was typed.
-std::string SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, const std::string& typed)
+std::string SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, lldb::SBFrame frame, const std::string& typed)
 {
     std::string text = CommonUtils::Trim(typed, " ", CommonUtils::TRIM_BOTH);
     lldb::SBType type = value.GetType();
@@ -194,7 +221,7 @@ std::string SetVariableApiHandler::ResolveNewValue(lldb::SBValue value, const st
         text = ConvertCharLiteral(text, basicType == lldb::eBasicTypeUnsignedChar);
     }
     EnableLanguageCategory(*debugger, false);
-    lldb::SBValue resolved = FindValueInFrame(value.GetFrame(), text);
+    lldb::SBValue resolved = FindValueInFrame(frame, text);
     RestoreLanguageCategory(*debugger);
     if (const std::optional<std::string> number = NumberText(resolved)) {
         return *number;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "debugger/lldbapi/VariableReferenceStore.h"
@@ -23,7 +24,7 @@ public:
 
 private:
     // The text LLDB is handed to assign the value.
-    std::string ResolveNewValue(lldb::SBValue value, const std::string& typed);
+    std::string ResolveNewValue(lldb::SBValue value, lldb::SBFrame frame, const std::string& typed);
     ResponsePtr CreateSetVariableResult(int64_t containerReference, lldb::SBValue value);
     // Whether the child assigned is a key of a container, or lies in one.
     bool AssignsKey(const ReferenceRecord& record, const Protocol::SetVariableArguments& args) const;
@@ -32,6 +33,8 @@ private:
     // path: the container as an expression of its frame.
     ResponsePtr SetContainerElementValue(const Protocol::SetVariableArguments& args, lldb::SBValue container,
         const std::string& path);
+    std::optional<ResponsePtr> WriteInPlace(lldb::SBValue element, lldb::SBValue listed, lldb::SBFrame frame,
+        const std::string& typed);
 };
 
 }  // namespace Dap
