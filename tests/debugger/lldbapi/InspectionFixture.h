@@ -24,6 +24,8 @@ namespace Dap::Test {
 // through the debugger's command map as the dispatcher sends them.
 class InspectionFixture : public testing::Test {
 protected:
+    static constexpr const char* SERVER_ANSWER_WAIT = "60";
+
     void SetUp() override
     {
         DebugOption option;
@@ -31,6 +33,12 @@ protected:
         debugger = std::dynamic_pointer_cast<LLDBApiDebugger>(CreateDebugger(option));
         ASSERT_TRUE(debugger);
         debugger->sbDebugger.SetAsync(false);
+        // LLDB gives the server it starts max(packet timeout, 6 s) to answer its first
+        // packet, which a busy machine can exceed; a server that never answers still
+        // fails the launch.
+        const lldb::SBError waitSet = lldb::SBDebugger::SetInternalVariable(
+            "plugin.process.gdb-remote.packet-timeout", SERVER_ANSWER_WAIT, debugger->sbDebugger.GetInstanceName());
+        ASSERT_TRUE(waitSet.Success()) << waitSet.GetCString();
         debugger->sbTarget = debugger->sbDebugger.CreateTarget(Program());
         ASSERT_TRUE(debugger->sbTarget.IsValid());
         ASSERT_TRUE(StopAt(StopMarker()));
@@ -58,14 +66,24 @@ protected:
         return static_cast<uint32_t>(LineOfMarker(Source(), marker));
     }
 
-    bool StopAt(const std::string& marker)
+    // Launches the debuggee up to a breakpoint at the marker line; LLDB's reason when
+    // it is not stopped there.
+    testing::AssertionResult StopAt(const std::string& marker)
     {
         debugger->sbTarget.BreakpointCreateByLocation(Source(), LineOf(marker));
         lldb::SBLaunchInfo info(nullptr);
         info.SetWorkingDirectory(dir.Path().c_str());
         lldb::SBError error;
         debugger->sbTarget.Launch(info, error);
-        return error.Success() && debugger->sbTarget.GetProcess().GetState() == lldb::eStateStopped;
+        if (error.Fail()) {
+            return testing::AssertionFailure() << "the launch failed: " << error.GetCString();
+        }
+        const lldb::StateType state = debugger->sbTarget.GetProcess().GetState();
+        if (state != lldb::eStateStopped) {
+            return testing::AssertionFailure() << "after the launch the debuggee is "
+                                               << lldb::SBDebugger::StateAsCString(state);
+        }
+        return testing::AssertionSuccess();
     }
 
     // Resumes through the continue request up to a breakpoint at the marker line.
