@@ -71,6 +71,28 @@ protected:
         return page ? page->variables : VariableList{};
     }
 
+    // Every child, as a paging client gets them: an answer ends early when LLDB makes
+    // the children slowly (the sanitizer on a busy machine), and the rest is asked for
+    // from where it ended.
+    VariableList AllChildren(int64_t reference)
+    {
+        VariableList all;
+        for (;;) {
+            const std::optional<int64_t> start = all.empty() ? std::nullopt : std::optional<int64_t>(all.size());
+            auto page = Variables(reference, start);
+            if (!page || page->variables.empty()) {
+                return all;
+            }
+            all.insert(all.end(), page->variables.begin(), page->variables.end());
+        }
+    }
+
+    VariableList GenericChildren(int64_t reference)
+    {
+        const IntegerSummary summary(debugger->sbDebugger);
+        return AllChildren(reference);
+    }
+
     // The reader on all children of a local, with the generic listing as its generic path.
     std::optional<VariableList> ReadAll(int64_t reference, const VariableList& generic)
     {
@@ -109,7 +131,7 @@ TEST_P(ContiguousChildrenTest, IntegerElementsAreReadFromMemoryAsTheGenericPathL
     };
     for (const Row& row : rows) {
         const int64_t reference = Reference(row.local);
-        const VariableList generic = GenericPage(reference);
+        const VariableList generic = GenericChildren(reference);
         ASSERT_FALSE(generic.empty()) << row.local;
         const std::optional<VariableList> read = ReadAll(reference, generic);
         EXPECT_EQ(read.has_value(), row.fromMemory) << row.local;
@@ -121,7 +143,7 @@ TEST_P(ContiguousChildrenTest, IntegerElementsAreReadFromMemoryAsTheGenericPathL
             const IntegerSummary summary(debugger->sbDebugger);
             EXPECT_FALSE(ReadAll(reference, generic)) << row.local;
         }
-        EXPECT_EQ(Variables(reference)->variables, generic) << row.local;
+        EXPECT_EQ(AllChildren(reference), generic) << row.local;
     }
 }
 
