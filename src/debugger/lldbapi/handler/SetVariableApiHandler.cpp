@@ -97,14 +97,11 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::HandleRequest(RequestPtr tak
     if (lldb::SBValue payload = STLManualParser::AtomicPayload(object); payload.IsValid()) {
         object = payload;
     }
-    const std::string newText = ResolveNewValue(object, object.GetFrame(), args.value);
-    lldb::SBError error;
-    ValueReadBack readBack(object);
-    if (!object.SetValueFromCString(newText.c_str(), error)) {
-        const char* reason = error.GetCString();
-        return Fail<Protocol::SetVariableResponse>(reason != nullptr ? reason : "Failed to set variable.");
+    const Write write = WriteResolved(object, object.GetFrame(), args.value);
+    if (write.outcome == Write::Outcome::REFUSED) {
+        return Fail<Protocol::SetVariableResponse>(write.reason.empty() ? "Failed to set variable." : write.reason);
     }
-    if (!readBack.DebuggeeHolds()) {
+    if (write.outcome == Write::Outcome::NOT_HELD) {
         return Fail<Protocol::SetVariableResponse>(NOT_HELD);
     }
     return CreateSetVariableResult(args.variablesReference, value);
@@ -171,18 +168,31 @@ LLDBApiDebugger::ResponsePtr SetVariableApiHandler::SetContainerElementValue(
 std::optional<LLDBApiDebugger::ResponsePtr> SetVariableApiHandler::WriteInPlace(lldb::SBValue element,
     lldb::SBValue listed, lldb::SBFrame frame, const std::string& typed)
 {
-    const std::string newText = ResolveNewValue(element, frame, typed);
-    lldb::SBError error;
-    ValueReadBack readBack(element);
-    if (!element.SetValueFromCString(newText.c_str(), error)) {
+    const Write write = WriteResolved(element, frame, typed);
+    if (write.outcome == Write::Outcome::REFUSED) {
         return std::nullopt;
     }
-    if (!readBack.DebuggeeHolds()) {
+    if (write.outcome == Write::Outcome::NOT_HELD) {
         return Fail<Protocol::SetVariableResponse>(NOT_HELD);
     }
     auto response = std::make_unique<Protocol::SetVariableResponse>();
     ValueDescription(listed, debugger).GetValueDescription(response->value);
     return Succeed(std::move(response));
+}
+
+// The debuggee's bytes are read back after the write: LLDB also "writes" a copy it
+// made of the value, which the debuggee never sees.
+SetVariableApiHandler::Write SetVariableApiHandler::WriteResolved(lldb::SBValue value, lldb::SBFrame frame,
+    const std::string& typed)
+{
+    const std::string newText = ResolveNewValue(value, frame, typed);
+    lldb::SBError error;
+    ValueReadBack readBack(value);
+    if (!value.SetValueFromCString(newText.c_str(), error)) {
+        const char* reason = error.GetCString();
+        return {Write::Outcome::REFUSED, reason != nullptr ? reason : ""};
+    }
+    return {readBack.DebuggeeHolds() ? Write::Outcome::HELD : Write::Outcome::NOT_HELD, ""};
 }
 
 std::string SetVariableApiHandler::ConvertCharLiteral(const std::string& text, bool targetIsUnsigned)

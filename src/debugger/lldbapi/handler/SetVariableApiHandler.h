@@ -35,6 +35,15 @@ private:
         const std::string& path);
     std::optional<ResponsePtr> WriteInPlace(lldb::SBValue element, lldb::SBValue listed, lldb::SBFrame frame,
         const std::string& typed);
+
+    // What became of a write of the resolved text into a value: held by the debuggee,
+    // refused by LLDB (with its reason, when it gave one), or written to a copy that
+    // the debuggee does not hold.
+    struct Write {
+        enum class Outcome { HELD, REFUSED, NOT_HELD } outcome;
+        std::string reason;
+    };
+    Write WriteResolved(lldb::SBValue value, lldb::SBFrame frame, const std::string& typed);
 };
 
 }  // namespace Dap
