@@ -12,6 +12,11 @@ namespace {
 
 // The clock is read once per this many nodes.
 constexpr uint64_t NODES_PER_CLOCK_READ = 4096;
+// A walk passes this many nodes whatever its deadline: they take well under a second
+// on a quiet machine (about a second in the sanitizer build), so that a page within
+// them holds the program's elements however busy the machine is. The deadline keeps
+// longer walks, of very long chains and of garbage, to the time of one answer.
+constexpr uint64_t NODES_BEFORE_DEADLINE = uint64_t{1} << 18;
 // How many base classes down an allocator's type names what it allocates.
 constexpr int MAX_ALLOCATOR_DEPTH = 4;
 // How many unnamed members (unions) or base classes down a node's type holds its element.
@@ -225,7 +230,7 @@ NodeChain::Walk NodeChain::Follow(bool backward, uint64_t limit, uint64_t keepFr
             walk.looped = true;
             return walk;
         }
-        if (walk.nodes % NODES_PER_CLOCK_READ == NODES_PER_CLOCK_READ - 1 &&
+        if (walk.nodes >= NODES_BEFORE_DEADLINE && walk.nodes % NODES_PER_CLOCK_READ == 0 &&
             std::chrono::steady_clock::now() >= deadline) {
             walk.complete = false;
             return walk;

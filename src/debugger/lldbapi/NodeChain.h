@@ -46,7 +46,7 @@ public:
 
     // At most limit nodes from the first one, or from the last one back when
     // backward (a list only), keeping the nodes [keepFrom, keepTo) of the walk; a walk
-    // that reaches the deadline stops where it is.
+    // past its first quarter million nodes that reaches the deadline stops where it is.
     Walk Follow(bool backward, uint64_t limit, uint64_t keepFrom, uint64_t keepTo, Deadline deadline);
     // Whether the chain can be walked back from its last node.
     bool LinksBack() const { return last != 0; }

@@ -50,6 +50,8 @@ protected:
     // The test program debugged and its source.
     virtual const char* Program() const { return DEBUGGEE_INSPECTION; }
     virtual const char* Source() const { return DEBUGGEE_INSPECTION_SOURCE; }
+    // What the test program is given on its command line.
+    virtual std::vector<std::string> Arguments() const { return {}; }
 
     void TearDown() override
     {
@@ -71,7 +73,13 @@ protected:
     testing::AssertionResult StopAt(const std::string& marker)
     {
         debugger->sbTarget.BreakpointCreateByLocation(Source(), LineOf(marker));
-        lldb::SBLaunchInfo info(nullptr);
+        const std::vector<std::string> arguments = Arguments();
+        std::vector<const char*> argv;
+        for (const std::string& argument : arguments) {
+            argv.push_back(argument.c_str());
+        }
+        argv.push_back(nullptr);
+        lldb::SBLaunchInfo info(argv.data());
         info.SetWorkingDirectory(dir.Path().c_str());
         lldb::SBError error;
         debugger->sbTarget.Launch(info, error);
