@@ -23,7 +23,12 @@ function(ferrand_add_tests name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARGN} ferrand_test_main GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FERRAND_TEST_LISTING_WAIT}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
 
 include(GoogleTest)
+# CTest lists each test program's tests as a run starts. Listing takes a fraction of a
+# second, but on a busy machine it took over the 5 s CTest allows by default, which
+# failed the whole run; the bound only guards against a program that hangs while listing.
+set(FERRAND_TEST_LISTING_WAIT 120)
