@@ -85,8 +85,7 @@ protected:
     template <typename Response, typename Request>
     std::unique_ptr<Response> Call(Operation operation, std::unique_ptr<Request> request)
     {
-        request->seq = nextSeq++;
-        LLDBApiDebugger::ResponsePtr response = ((*debugger).*operation)(std::move(request));
+        LLDBApiDebugger::ResponsePtr response = Run(operation, std::move(request));
         if (dynamic_cast<Response*>(response.get()) == nullptr) {
             return nullptr;
         }
@@ -96,9 +95,17 @@ protected:
     template <typename Request>
     bool Succeeded(Operation operation, std::unique_ptr<Request> request)
     {
-        request->seq = nextSeq++;
-        LLDBApiDebugger::ResponsePtr response = ((*debugger).*operation)(std::move(request));
+        LLDBApiDebugger::ResponsePtr response = Run(operation, std::move(request));
         return response && response->success;
+    }
+
+    // Runs the request as the dispatcher does: the listener reads no new module meanwhile.
+    template <typename Request>
+    LLDBApiDebugger::ResponsePtr Run(Operation operation, std::unique_ptr<Request> request)
+    {
+        request->seq = nextSeq++;
+        std::lock_guard<std::timed_mutex> running(debugger->requestMutex);
+        return ((*debugger).*operation)(std::move(request));
     }
 
     std::unique_ptr<Protocol::SetBreakpointsResponse> SetBreakpoints(const std::string& path,

@@ -168,6 +168,12 @@ public:
     std::map<int, std::string> instructionBreakpoints;
     int32_t lldbLanguage = lldb::eLanguageTypeC_plus_plus_14;
     RunRequests runRequests;
+    // Held while a request runs, so that the session's end never tears LLDB down under it,
+    // and so that the listener reads a new module only while no request works in LLDB.
+    // The end waits a while for a running request, not for ever: one that never finishes
+    // must not keep the program alive after its client has gone. Taken before the
+    // listener's handling lock.
+    std::timed_mutex requestMutex;
 
 private:
     static constexpr size_t MAX_THREAD_NAME = 31;
@@ -191,10 +197,6 @@ private:
     std::optional<std::string> TerminateDebuggee(lldb::SBProcess process);
     void ForgetDestroyedTarget();
 
-    // Held while a request runs, so that the session's end never tears LLDB down under it.
-    // The end waits a while for a running request, not for ever: one that never finishes
-    // must not keep the program alive after its client has gone.
-    std::timed_mutex requestMutex;
     static constexpr std::chrono::seconds REQUEST_END_WAIT{5};
 
     bool AddInternalTypeSummaries();

@@ -14,6 +14,8 @@ namespace {
 
 constexpr uint32_t ALL_TARGET_EVENTS = 31;  // breakpoint, modules loaded and unloaded, watchpoint, symbols
 constexpr uint32_t WAIT_SECONDS = 1;
+// How often a listener that waits for a request to end looks whether it was stopped.
+constexpr std::chrono::milliseconds REQUEST_END_POLL{100};
 // The one event of the listener's own broadcaster, which wakes it.
 constexpr uint32_t WAKE_EVENT = 1;
 
@@ -128,6 +130,11 @@ void LLDBApiEventHandler::ListenEvent(uint64_t run)
         if (!listener.WaitForEvent(WAIT_SECONDS, event) || !event.IsValid()) {
             continue;
         }
+        std::unique_lock<std::timed_mutex> requestsOut;
+        if (AnnouncesModules(event) && !WaitRequestsOut(requestsOut, run)) {
+            LOGI("Event listener exited.");
+            return;
+        }
         std::lock_guard<std::mutex> handling(handlingMutex);
         event.GetDescription(description);
         LOGI("Description of event: ", description.GetData() != nullptr ? description.GetData() : "");
@@ -143,6 +150,29 @@ void LLDBApiEventHandler::ListenEvent(uint64_t run)
             LogErrorReport(event);
         }
     }
+}
+
+// LLDB builds a module's sections when they are first asked for, and a reader that comes
+// while another thread builds them reads a list being filled: the adapter died in LLDB
+// when the listener read the program's module while the launch's creation of the target
+// was still reading it. LLDB announces a module as it adds it, before that, so the
+// listener reads an announced module only once no request works in LLDB.
+bool LLDBApiEventHandler::AnnouncesModules(const lldb::SBEvent& event)
+{
+    return lldb::SBTarget::EventIsTargetEvent(event) && event.GetType() == lldb::SBTarget::eBroadcastBitModulesLoaded;
+}
+
+// Waits until no request runs and keeps it so in the lock; false when this run of the
+// listener has been stopped meanwhile.
+bool LLDBApiEventHandler::WaitRequestsOut(std::unique_lock<std::timed_mutex>& lock, uint64_t run)
+{
+    lock = std::unique_lock<std::timed_mutex>(debugger->requestMutex, std::defer_lock);
+    while (!lock.try_lock_for(REQUEST_END_POLL)) {
+        if (!isRunning || run != runs) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void LLDBApiEventHandler::HandleProcessEvent(const lldb::SBEvent& event)

@@ -59,6 +59,8 @@ private:
     bool InitSBListener(lldb::SBListener& listener);
     // The thread body of one run of the listener; it ends when a later run has begun.
     void ListenEvent(uint64_t run);
+    static bool AnnouncesModules(const lldb::SBEvent& event);
+    bool WaitRequestsOut(std::unique_lock<std::timed_mutex>& lock, uint64_t run);
     void HandleProcessEvent(const lldb::SBEvent& event);
     void HandleProcessStateChangedEvent(const lldb::SBEvent& event);
     void HandleStoppedEvent(const lldb::SBEvent& event);
