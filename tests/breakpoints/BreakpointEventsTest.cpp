@@ -103,7 +103,14 @@ TEST_F(BreakpointEventsTest, RequestBreakpointsAreNeitherReportedNorRecordedTwic
         }
         ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints, std::move(request)));
         ASSERT_TRUE(SetBreakpointsAt({"loop", "end"}));
+        auto exceptions = SetExceptionBreakpoints({"catch", "throw"});
+        ASSERT_TRUE(exceptions && exceptions->success);
         Settle();
+        std::set<int> exceptionIds;
+        for (const Protocol::Breakpoint& made : exceptions->breakpoints) {
+            exceptionIds.insert(static_cast<int>(*made.id));
+        }
+        EXPECT_EQ(RecordedExceptionBreakpoints(), exceptionIds) << "round " << round;
         {
             std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
             std::set<std::string> names;
@@ -122,7 +129,9 @@ TEST_F(BreakpointEventsTest, RequestBreakpointsAreNeitherReportedNorRecordedTwic
         ASSERT_TRUE(Succeeded(&LLDBApiDebugger::SetFunctionBreakpoints,
             std::make_unique<Protocol::SetFunctionBreakpointsRequest>()));
         ASSERT_TRUE(SetBreakpointsAt({}));
+        ASSERT_TRUE(SetExceptionBreakpoints({}));
         Settle();
+        EXPECT_TRUE(RecordedExceptionBreakpoints().empty()) << "round " << round;
         std::lock_guard<std::mutex> lock(debugger->breakpointMapMutex);
         for (const auto& [name, ids] : debugger->functionBreakpoints) {
             EXPECT_TRUE(ids.empty()) << name << ", round " << round;

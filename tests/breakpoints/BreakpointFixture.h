@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,21 @@ protected:
         request->seq = nextSeq++;
         std::lock_guard<std::timed_mutex> running(debugger->requestMutex);
         return ((*debugger).*operation)(std::move(request));
+    }
+
+    std::unique_ptr<Protocol::SetExceptionBreakpointsResponse> SetExceptionBreakpoints(
+        const std::vector<std::string>& filters)
+    {
+        auto request = std::make_unique<Protocol::SetExceptionBreakpointsRequest>();
+        request->arguments.filters = filters;
+        return Call<Protocol::SetExceptionBreakpointsResponse>(&LLDBApiDebugger::SetExceptionBreakpoints,
+            std::move(request));
+    }
+
+    std::set<int> RecordedExceptionBreakpoints()
+    {
+        std::lock_guard<std::mutex> lock(debugger->exceptionBreakpointMutex);
+        return debugger->exceptionBreakpoints;
     }
 
     std::unique_ptr<Protocol::SetBreakpointsResponse> SetBreakpoints(const std::string& path,

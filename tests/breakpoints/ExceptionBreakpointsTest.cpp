@@ -7,20 +7,7 @@ using Protocol::StoppedReason;
 
 class ExceptionTest : public BreakpointFixture {
 protected:
-    std::unique_ptr<Protocol::SetExceptionBreakpointsResponse> SetExceptionBreakpoints(
-        const std::vector<std::string>& filters)
-    {
-        auto request = std::make_unique<Protocol::SetExceptionBreakpointsRequest>();
-        request->arguments.filters = filters;
-        return Call<Protocol::SetExceptionBreakpointsResponse>(&LLDBApiDebugger::SetExceptionBreakpoints,
-            std::move(request));
-    }
-
-    std::set<int> Recorded()
-    {
-        std::lock_guard<std::mutex> lock(debugger->exceptionBreakpointMutex);
-        return debugger->exceptionBreakpoints;
-    }
+    std::set<int> Recorded() { return RecordedExceptionBreakpoints(); }
 };
 
 struct FilterCase {

@@ -23,8 +23,11 @@ LLDBApiDebugger::ResponsePtr SetExceptionBreakpointsApiHandler::HandleRequest(Re
         return Fail<Protocol::SetExceptionBreakpointsResponse>(
             "ERROR: The filters have fields except throw and catch.");
     }
-    RemoveExceptionBreakpoints();
-    CreateExceptionBreakpoints(filters);
+    {
+        std::lock_guard<std::mutex> changing(debugger->breakpointRequestMutex);
+        RemoveExceptionBreakpoints();
+        CreateExceptionBreakpoints(filters);
+    }
     return GenerateSetExceptionBreakpointsResponse();
 }
 
