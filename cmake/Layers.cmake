@@ -23,6 +23,11 @@ function(ferrand_add_tests name dir)
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARGN} ferrand_test_main GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    if(FERRAND_SANITIZE)
+        # Test bodies are mostly assertion macros; instrumented, they build a fifth faster
+        # unoptimised, and their own speed matters to no test.
+        target_compile_options(${name} PRIVATE -O0)
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT ${FERRAND_TEST_LISTING_WAIT}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()
