@@ -5,10 +5,7 @@ namespace {
 
 using Protocol::StoppedReason;
 
-class ExceptionTest : public BreakpointFixture {
-protected:
-    std::set<int> Recorded() { return RecordedExceptionBreakpoints(); }
-};
+class ExceptionTest : public BreakpointFixture {};
 
 struct FilterCase {
     const char* filter;
@@ -24,7 +21,7 @@ TEST_P(ExceptionFilterTest, StopsWhereTheExceptionIsThrownOrCaught)
     ASSERT_TRUE(response && response->success);
     ASSERT_EQ(response->breakpoints.size(), 1u);
     EXPECT_TRUE(response->breakpoints[0].verified);
-    EXPECT_EQ(Recorded(), std::set<int>{static_cast<int>(*response->breakpoints[0].id)});
+    EXPECT_EQ(RecordedExceptionBreakpoints(), std::set<int>{static_cast<int>(*response->breakpoints[0].id)});
     Run();
     auto stop = NextStop();
     ASSERT_TRUE(stop);
@@ -47,14 +44,14 @@ TEST_F(ExceptionTest, UnknownFilterFailsAndKeepsTheEarlierBreakpoints)
     ASSERT_TRUE(refused);
     EXPECT_FALSE(refused->success);
     EXPECT_EQ(refused->message, "ERROR: The filters have fields except throw and catch.");
-    EXPECT_EQ(Recorded().size(), 2u);
+    EXPECT_EQ(RecordedExceptionBreakpoints().size(), 2u);
     for (const Protocol::Breakpoint& kept : first->breakpoints) {
         EXPECT_TRUE(debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(*kept.id)).IsValid());
     }
     auto cleared = SetExceptionBreakpoints({});
     ASSERT_TRUE(cleared && cleared->success);
     EXPECT_TRUE(cleared->breakpoints.empty());
-    EXPECT_TRUE(Recorded().empty());
+    EXPECT_TRUE(RecordedExceptionBreakpoints().empty());
     EXPECT_FALSE(debugger->sbTarget.FindBreakpointByID(static_cast<lldb::break_id_t>(*first->breakpoints[0].id)).IsValid());
 }
 

@@ -151,9 +151,9 @@ public:
     // LLDB announces a breakpoint to the listener the moment a request makes or deletes it,
     // before the request has recorded or forgotten it. Every breakpoint request (source,
     // function, instruction, exception, data) holds this lock while it changes LLDB's
-    // breakpoints and their records, and the listener while it decides whether an announced breakpoint was made
-    // outside the requests, so it never records a request's breakpoint a second time nor
-    // tells the client of what its own request did.
+    // breakpoints and their records, and the listener while it decides whether an announced
+    // breakpoint was made outside the requests, so it never records a request's breakpoint a
+    // second time nor tells the client of what its own request did.
     // It is taken before breakpointMapMutex; never wait for an LLDB event while holding it.
     std::mutex breakpointRequestMutex;
     // The source, function and instruction breakpoints that the requests made, by id;
