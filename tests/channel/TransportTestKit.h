@@ -18,6 +18,7 @@
 
 #include "channel/ChannelHandler.h"
 #include "channel/ChannelServerHandler.h"
+#include "channel/ChannelTestKit.h"
 #include "channel/LoopManager.h"
 #include "support/FreePort.h"
 
@@ -26,6 +27,7 @@
 namespace Dap::TransportTest {
 
 using Test::FreePort;
+using Test::WaitForLoopClosed;
 
 constexpr auto WAIT = std::chrono::seconds(30);
 
@@ -179,16 +181,6 @@ inline bool SeesEnd(int fd)
     ReadSome(fd, static_cast<size_t>(-1));
     char byte;
     return recv(fd, &byte, 1, MSG_DONTWAIT) == 0;
-}
-
-// The loop thread unregisters its loop only once uv_loop_close has returned 0.
-inline bool WaitForLoopClosed(int loopId)
-{
-    auto deadline = std::chrono::steady_clock::now() + WAIT;
-    while (LoopManager::GetInstance().HasLoop(loopId) && std::chrono::steady_clock::now() < deadline) {
-        usleep(10000);
-    }
-    return !LoopManager::GetInstance().HasLoop(loopId);
 }
 
 }  // namespace Dap::TransportTest

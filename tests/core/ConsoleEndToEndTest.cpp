@@ -209,7 +209,7 @@ private:
     std::optional<int> exitStatus;
 };
 
-std::string Frame(const json& body)
+std::string FramedJson(const json& body)
 {
     std::string text = body.dump();
     return "Content-Length: " + std::to_string(text.size()) + "\r\n\r\n" + text;
@@ -222,7 +222,7 @@ TEST(ConsoleEndToEndTest, AnswersOverPipesAndEndsWhenInputCloses)
     json initialize = {{"seq", 1}, {"type", "request"}, {"command", "initialize"},
         {"arguments", {{"adapterID", "ferrand-test"}, {"linesStartAt1", true}}}};
     // Garbage and a broken frame first: the adapter drops them and keeps serving.
-    std::string frames = "noise" + std::string("Content-Length: 7\r\n\r\n{\"seq\":") + Frame(initialize);
+    std::string frames = "noise" + std::string("Content-Length: 7\r\n\r\n{\"seq\":") + FramedJson(initialize);
     // Split across writes, as a client's pipe may deliver it.
     adapter.Write(frames.substr(0, 30));
     adapter.Write(frames.substr(30));
@@ -261,11 +261,11 @@ TEST(ConsoleEndToEndTest, OnlyFramesReachTheClientWhateverLLDBsScriptsWrite)
     const std::string commands[] = {"script print(\"printed\")",
         "script import sys; sys.stdout.write(\"written\"); sys.stdout.flush()",
         "script import os; os.write(1, b\"raw bytes\")"};
-    std::string frames = Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+    std::string frames = FramedJson({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
         {"arguments", {{"adapterID", "ferrand-test"}}}});
     int seq = 1;
     for (const std::string& command : commands) {
-        frames += Frame({{"seq", ++seq}, {"type", "request"}, {"command", "debugInConsole"},
+        frames += FramedJson({{"seq", ++seq}, {"type", "request"}, {"command", "debugInConsole"},
             {"arguments", {{"debugCommand", command}}}});
     }
     adapter.Write(frames);
@@ -288,9 +288,9 @@ TEST(ConsoleEndToEndTest, EndsWhenTheClientLeavesDuringARequestThatNeverEnds)
 {
     TempDir logs;
     AdapterProcess adapter(logs.Path());
-    adapter.Write(Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+    adapter.Write(FramedJson({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
                       {"arguments", {{"adapterID", "ferrand-test"}}}}) +
-        Frame({{"seq", 2}, {"type", "request"}, {"command", "debugInConsole"},
+        FramedJson({{"seq", 2}, {"type", "request"}, {"command", "debugInConsole"},
             {"arguments", {{"debugCommand", "script import time; time.sleep(3600)"}}}}));
     std::optional<json> frame;
     while ((frame = adapter.ReadFrame()) && (*frame)["type"] != "response") {
@@ -320,11 +320,11 @@ TEST_P(EndOfInputTest, AnswersEveryRequestReceivedBeforeTheEnd)
 {
     TempDir logs;
     AdapterProcess adapter(logs.Path());
-    std::string frames = Frame({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
+    std::string frames = FramedJson({{"seq", 1}, {"type", "request"}, {"command", "initialize"},
         {"arguments", {{"adapterID", "ferrand-test"}}}});
     const int last = 1 + GetParam().threadsRequests;
     for (int seq = 2; seq <= last; ++seq) {
-        frames += Frame({{"seq", seq}, {"type", "request"}, {"command", "threads"}});
+        frames += FramedJson({{"seq", seq}, {"type", "request"}, {"command", "threads"}});
     }
     adapter.Write(frames);
     adapter.CloseInput();
@@ -403,14 +403,14 @@ TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtARotation)
 {
     TempDir logs;
     AdapterProcess adapter(logs.Path(), {{"--logsize=1"}, true, {}, ""});
-    adapter.Write(Frame(initialize));
+    adapter.Write(FramedJson(initialize));
     ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
     std::string first = FirstLogIn(logs.Path());
     ASSERT_FALSE(first.empty());
     std::string second = logs.File(first.replace(first.size() - 6, 6, "_2.log"));
     ASSERT_EQ(mkdir(second.c_str(), 0700), 0);
-    adapter.Write(Frame(Request(2, "threads", {{"padding", std::string(1536 * 1024, 'x')}})) +
-        Frame(Request(3, "threads")));
+    adapter.Write(FramedJson(Request(2, "threads", {{"padding", std::string(1536 * 1024, 'x')}})) +
+        FramedJson(Request(3, "threads")));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 2, 3);
     std::optional<int> status = adapter.WaitForExit();
@@ -424,7 +424,7 @@ TEST_F(MergedStandardErrorTest, TheLogFileThatCannotBeOpenedAtTheStart)
     TempDir dir;
     std::ofstream(dir.File("a-file")) << "not a directory\n";
     AdapterProcess adapter(dir.File("a-file"), {{}, true, {}, ""});
-    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.Write(FramedJson(initialize) + FramedJson(Request(2, "threads")));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 1, 2);
 }
@@ -435,7 +435,7 @@ TEST_F(MergedStandardErrorTest, WhatPythonSaysWhileTheDebuggerIsCreated)
 {
     TempDir logs;
     AdapterProcess adapter(logs.Path(), {{}, true, {"PYTHONVERBOSE=1"}, ""});
-    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.Write(FramedJson(initialize) + FramedJson(Request(2, "threads")));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 1, 2);
 }
@@ -446,7 +446,7 @@ TEST_F(MergedStandardErrorTest, ASeparateStandardErrorStillShowsWhatPythonSays)
     TempDir logs;
     TempDir errors;
     AdapterProcess adapter(logs.Path(), {{}, false, {"PYTHONVERBOSE=1"}, errors.File("stderr")});
-    adapter.Write(Frame(initialize) + Frame(Request(2, "threads")));
+    adapter.Write(FramedJson(initialize) + FramedJson(Request(2, "threads")));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 1, 2);
     std::ifstream written(errors.File("stderr"));
@@ -458,11 +458,11 @@ TEST_F(MergedStandardErrorTest, WhatLLDBsScriptsWriteToStandardError)
 {
     TempDir logs;
     AdapterProcess adapter(logs.Path(), {{}, true, {}, ""});
-    adapter.Write(Frame(initialize) +
-        Frame(Request(2, "debugInConsole",
+    adapter.Write(FramedJson(initialize) +
+        FramedJson(Request(2, "debugInConsole",
             {{"debugCommand", "script import sys; sys.stderr.write(\"written\"); sys.stderr.flush()"}})) +
-        Frame(Request(3, "debugInConsole", {{"debugCommand", "script import os; os.write(2, b\"raw bytes\")"}})) +
-        Frame(Request(4, "debugInConsole", {{"debugCommand", "script raise RuntimeError(\"raised\")"}})));
+        FramedJson(Request(3, "debugInConsole", {{"debugCommand", "script import os; os.write(2, b\"raw bytes\")"}})) +
+        FramedJson(Request(4, "debugInConsole", {{"debugCommand", "script raise RuntimeError(\"raised\")"}})));
     adapter.CloseInput();
     ExpectRequestsAnswered(adapter, 1, 4);
 }
@@ -486,7 +486,7 @@ TEST_F(MergedStandardErrorTest, TheCrashReportThatCannotBeWritten)
         ASSERT_EQ(chown(report.c_str(), 65534, 65534), 0);
     }
     AdapterProcess adapter(logs.Path(), {{}, true, {}, ""});
-    adapter.Write(Frame(initialize));
+    adapter.Write(FramedJson(initialize));
     ASSERT_TRUE(adapter.ReadFrame()) << "no answer to initialize";
     ASSERT_EQ(kill(adapter.Pid(), SIGSEGV), 0);
     EXPECT_TRUE(adapter.ReadToEnd().empty());

@@ -103,14 +103,14 @@ private:
     std::vector<std::string> handled;
 };
 
-std::string Frame(const std::string& body)
+std::string Framed(const std::string& body)
 {
     return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
 std::string RequestFrame(int seq, const std::string& command)
 {
-    return Frame(json{{"seq", seq}, {"type", "request"}, {"command", command}}.dump());
+    return Framed(json{{"seq", seq}, {"type", "request"}, {"command", command}}.dump());
 }
 
 // The bodies of a stream of frames, each checked to be whole: its header states its length.
@@ -179,7 +179,7 @@ TEST_F(DebugSessionTest, ClientResponseReachesTheDebuggerAndClientEventIsDropped
     json event = {{"seq", 3}, {"type", "event"}, {"event", "stopped"}};
     json response = {{"seq", 4}, {"type", "response"}, {"command", "runInTerminal"}, {"request_seq", 9},
         {"success", true}, {"body", {{"processId", 77}}}};
-    session->OnChannelData(channel->GetId(), Frame(event.dump()) + Frame(response.dump()) + RequestFrame(5, "threads"));
+    session->OnChannelData(channel->GetId(), Framed(event.dump()) + Framed(response.dump()) + RequestFrame(5, "threads"));
     ASSERT_TRUE(debugger->WaitFor(2));
     EXPECT_EQ(debugger->Handled(), (std::vector<std::string>{"response runInTerminal:9", "threads:5"}));
 }
@@ -187,19 +187,19 @@ TEST_F(DebugSessionTest, ClientResponseReachesTheDebuggerAndClientEventIsDropped
 TEST_F(DebugSessionTest, MalformedAndHostileFramesAreDroppedAndServingGoesOn)
 {
     const std::string hostile[] = {
-        Frame("not json"),
-        Frame("[1, 2]"),
-        Frame(R"({"seq": 1, "command": "threads"})"),
-        Frame(std::string(100000, '[') + std::string(100000, ']')),
-        Frame(R"({"seq": "one", "type": "request", "command": "threads"})"),
-        Frame(R"({"seq": 1, "type": "request", "command": "next", "arguments": {"threadId": "x"}})"),
-        Frame(R"({"seq": 1e999, "type": "request", "command": "threads"})"),
-        Frame(R"({"seq": 1, "type": "request", "command": "noSuchCommand"})"),
-        Frame(R"({"seq": 1, "type": "request", "command": "explode"})"),
-        Frame("{\"seq\": 1, \"type\": \"request\", \"command\": \"thr\xff\xfe\"}"),
+        Framed("not json"),
+        Framed("[1, 2]"),
+        Framed(R"({"seq": 1, "command": "threads"})"),
+        Framed(std::string(100000, '[') + std::string(100000, ']')),
+        Framed(R"({"seq": "one", "type": "request", "command": "threads"})"),
+        Framed(R"({"seq": 1, "type": "request", "command": "next", "arguments": {"threadId": "x"}})"),
+        Framed(R"({"seq": 1e999, "type": "request", "command": "threads"})"),
+        Framed(R"({"seq": 1, "type": "request", "command": "noSuchCommand"})"),
+        Framed(R"({"seq": 1, "type": "request", "command": "explode"})"),
+        Framed("{\"seq\": 1, \"type\": \"request\", \"command\": \"thr\xff\xfe\"}"),
         "Content-Length: 99999999999999\r\n\r\n{}",
         "Content-Length: -1\r\n\r\n{}",
-        Frame(""),
+        Framed(""),
     };
     for (const std::string& frame : hostile) {
         session->OnChannelData(channel->GetId(), frame);

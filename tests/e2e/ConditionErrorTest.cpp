@@ -17,7 +17,7 @@ std::ostream& operator<<(std::ostream& out, const ConditionErrorCase& c)
     return out << c.name;
 }
 
-const ConditionErrorCase CASES[] = {
+const ConditionErrorCase CONDITION_ERROR_CASES[] = {
     {"UnknownName", "nosuchvar == 3", "use of undeclared identifier 'nosuchvar'"},
     {"SyntaxError", "visits ==== 3", "expected expression"},
 };
@@ -68,7 +68,7 @@ TEST_P(ConditionErrorTest, EveryStopIsPrecededByLLDBsReason)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Conditions, ConditionErrorTest, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Conditions, ConditionErrorTest, testing::ValuesIn(CONDITION_ERROR_CASES),
     [](const testing::TestParamInfo<ConditionErrorCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

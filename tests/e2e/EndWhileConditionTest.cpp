@@ -28,7 +28,7 @@ constexpr std::chrono::seconds END_WAIT{60};
 // How long a program that runs on is watched after the adapter has gone.
 constexpr std::chrono::seconds RUNS_ON_WAIT{1};
 // Sessions per row: a lost interrupt needs the detach to meet a condition being evaluated.
-constexpr int ROUNDS = 3;
+constexpr int SESSIONS_PER_ROW = 3;
 
 enum class End { DISCONNECT, TERMINATE, KEEP, CLIENT_GONE };
 
@@ -44,7 +44,7 @@ std::ostream& operator<<(std::ostream& out, const EndCase& c)
     return out << c.name;
 }
 
-const EndCase CASES[] = {
+const EndCase END_CASES[] = {
     {"LaunchedDisconnect", false, End::DISCONNECT, false},
     {"LaunchedTerminate", false, End::TERMINATE, false},
     {"LaunchedKeep", false, End::KEEP, false},
@@ -146,7 +146,8 @@ TEST_P(EndWhileConditionTest, TheProgramEndsOrRunsOnAsAsked)
     EXPECT_EQ(StopCount(), c.stopped ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, EndWhileConditionTest, testing::Combine(testing::ValuesIn(CASES), testing::Range(0, ROUNDS)),
+INSTANTIATE_TEST_SUITE_P(Ends, EndWhileConditionTest,
+    testing::Combine(testing::ValuesIn(END_CASES), testing::Range(0, SESSIONS_PER_ROW)),
     [](const auto& info) {
         return std::string(std::get<0>(info.param).name) + "_" + std::to_string(std::get<1>(info.param));
     });

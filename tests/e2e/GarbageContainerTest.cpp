@@ -16,8 +16,8 @@ namespace {
 // A bound that shows a hang: LLDB's formatters walked such nodes for minutes or for
 // ever. The answers take milliseconds, the first after the stop (LLDB reads the types
 // of the frame) seconds, and each tens of seconds in the sanitizer build on a busy machine.
-constexpr std::chrono::seconds ANSWER_WAIT{60};
-constexpr int PAGE = 50;
+constexpr std::chrono::seconds PAGE_ANSWER_WAIT{60};
+constexpr int GARBAGE_PAGE = 50;
 
 struct GarbageCase {
     const char* library;
@@ -47,7 +47,7 @@ protected:
 
     // The response to a request, when it comes within the bound.
     std::optional<Json> Answer(const std::string& command, const Json& arguments,
-        std::chrono::seconds wait = ANSWER_WAIT)
+        std::chrono::seconds wait = PAGE_ANSWER_WAIT)
     {
         const int seq = client.Request(command, arguments);
         return client.WaitResponse(seq, wait);
@@ -76,8 +76,9 @@ TEST_P(GarbageContainerTest, EveryPageIsAnsweredWithinSecondsAndSoIsTheNextReque
         for (const int64_t start : {int64_t{0}, int64_t{200000}, int64_t{2147483000}}) {
             SCOPED_TRACE(start);
             if (reference != 0) {
-                auto page = Answer("variables", {{"variablesReference", reference}, {"start", start}, {"count", PAGE}});
-                ASSERT_TRUE(page) << "no answer within " << ANSWER_WAIT.count() << " s";
+                auto page = Answer("variables",
+                    {{"variablesReference", reference}, {"start", start}, {"count", GARBAGE_PAGE}});
+                ASSERT_TRUE(page) << "no answer within " << PAGE_ANSWER_WAIT.count() << " s";
                 EXPECT_TRUE(page->value("success", false)) << page->dump();
             }
             auto threads = Answer("threads", nullptr);
@@ -96,14 +97,14 @@ TEST_P(GarbageContainerTest, ATreeThatDoesNotCheckOutListsItsRawMembers)
         SCOPED_TRACE(local);
         const int64_t reference = Watch(local);
         ASSERT_NE(reference, 0);
-        for (const int64_t count : {int64_t{0}, int64_t{PAGE}}) {
+        for (const int64_t count : {int64_t{0}, int64_t{GARBAGE_PAGE}}) {
             const Json children = Children(reference, 0, count);
             ASSERT_EQ(children.size(), 1U) << children.dump();
             EXPECT_EQ(children[0].value("name", ""), member);
             EXPECT_EQ(children[0].value("evaluateName", ""), std::string(local) + "." + member);
         }
-        EXPECT_EQ(Children(reference, 1, PAGE).size(), 0U);
-        EXPECT_EQ(Children(reference, 200000, PAGE).size(), 0U);
+        EXPECT_EQ(Children(reference, 1, GARBAGE_PAGE).size(), 0U);
+        EXPECT_EQ(Children(reference, 200000, GARBAGE_PAGE).size(), 0U);
     }
 }
 
@@ -126,7 +127,7 @@ protected:
     std::vector<std::string> Listed(const std::string& local)
     {
         std::vector<std::string> names;
-        for (const Json& child : Children(Child(locals, local).value("variablesReference", int64_t{0}), 0, PAGE)) {
+        for (const Json& child : Children(Child(locals, local).value("variablesReference", int64_t{0}), 0, GARBAGE_PAGE)) {
             names.push_back(child.value("name", "") + "=" + child.value("value", ""));
         }
         return names;

@@ -16,19 +16,19 @@ namespace {
 
 // A bound that shows a hang (LLDB's formatters walking a long way to each child): the
 // answers take milliseconds, and tens of seconds in the sanitizer build on a busy machine.
-constexpr std::chrono::seconds ANSWER_WAIT{60};
+constexpr std::chrono::seconds LISTING_ANSWER_WAIT{60};
 
-struct Build {
+struct ListingBuild {
     const char* name;
     const char* program;
 };
 
-void PrintTo(const Build& build, std::ostream* out)
+void PrintTo(const ListingBuild& build, std::ostream* out)
 {
     *out << build.name;
 }
 
-class ListingTest : public StoppedSession, public testing::WithParamInterface<Build> {
+class ListingTest : public StoppedSession, public testing::WithParamInterface<ListingBuild> {
 protected:
     void StopAt(const std::vector<std::string>& markers)
     {
@@ -75,9 +75,9 @@ protected:
     {
         const int seq = client.Request("variables",
             {{"variablesReference", reference}, {"filter", filter}, {"start", start}, {"count", count}});
-        auto answer = client.WaitResponse(seq, ANSWER_WAIT);
+        auto answer = client.WaitResponse(seq, LISTING_ANSWER_WAIT);
         EXPECT_TRUE(answer && answer->value("success", false)) << filter << " " << start << ": "
-            << (answer ? answer->dump() : "no answer within " + std::to_string(ANSWER_WAIT.count()) + " s");
+            << (answer ? answer->dump() : "no answer within " + std::to_string(LISTING_ANSWER_WAIT.count()) + " s");
         return answer ? (*answer)["body"].value("variables", Json::array()) : Json::array();
     }
 
@@ -226,19 +226,20 @@ TEST_P(ListingTest, ChildrenThatLLDBMakesSlowlyEndTheAnswerInTime)
     const Json spot = Child(locals, "spot");
     ASSERT_EQ(spot.value("namedVariables", 0), SLOW_CHILDREN);
     const int seq = client.Request("variables", {{"variablesReference", spot.value("variablesReference", 0)}});
-    auto answer = client.WaitResponse(seq, ANSWER_WAIT);
-    ASSERT_TRUE(answer && answer->value("success", false)) << "no answer within " << ANSWER_WAIT.count() << " s";
+    auto answer = client.WaitResponse(seq, LISTING_ANSWER_WAIT);
+    ASSERT_TRUE(answer && answer->value("success", false)) << "no answer within " << LISTING_ANSWER_WAIT.count() << " s";
     const Json& children = (*answer)["body"]["variables"];
     EXPECT_GT(children.size(), 0U);
     EXPECT_LT(children.size(), SLOW_CHILDREN);
     EXPECT_EQ(children[0].value("value", ""), "0");
     const int threads = client.Request("threads");
-    EXPECT_TRUE(client.WaitResponse(threads, ANSWER_WAIT));
+    EXPECT_TRUE(client.WaitResponse(threads, LISTING_ANSWER_WAIT));
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, ListingTest,
-    testing::Values(Build{"libcxx", DEBUGGEE_LISTINGS_LIBCXX}, Build{"libstdcxx", DEBUGGEE_LISTINGS_LIBSTDCXX}),
-    [](const testing::TestParamInfo<Build>& info) { return std::string(info.param.name); });
+    testing::Values(
+        ListingBuild{"libcxx", DEBUGGEE_LISTINGS_LIBCXX}, ListingBuild{"libstdcxx", DEBUGGEE_LISTINGS_LIBSTDCXX}),
+    [](const testing::TestParamInfo<ListingBuild>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace Dap::Test

@@ -14,7 +14,7 @@ namespace Dap::Test {
 namespace {
 
 constexpr int LARGE_SIZE = 100000;
-constexpr int PAGE = 100;
+constexpr int ORDERED_PAGE = 100;
 // All 100,000 children of the large map make an answer of tens of megabytes.
 constexpr std::chrono::seconds ALL_CHILDREN_WAIT{300};
 
@@ -115,12 +115,12 @@ TEST_P(OrderedContainerTest, PagesOfALargeMapAnswerAnywhere)
     const Json names = Child(locals, "names");
     EXPECT_EQ(names.value("value", ""), "size=" + std::to_string(LARGE_SIZE));
     const int64_t reference = names.value("variablesReference", int64_t{0});
-    for (const int start : {0, LARGE_SIZE / 2, LARGE_SIZE - PAGE, 1}) {
+    for (const int start : {0, LARGE_SIZE / 2, LARGE_SIZE - ORDERED_PAGE, 1}) {
         SCOPED_TRACE(start);
-        const Json page = Children(reference, start, PAGE);
-        ASSERT_EQ(page.size(), static_cast<size_t>(PAGE));
+        const Json page = Children(reference, start, ORDERED_PAGE);
+        ASSERT_EQ(page.size(), static_cast<size_t>(ORDERED_PAGE));
         EXPECT_EQ(Render(page.front(), 1), Name(start));
-        EXPECT_EQ(Render(page.back(), 1), Name(start + PAGE - 1));
+        EXPECT_EQ(Render(page.back(), 1), Name(start + ORDERED_PAGE - 1));
     }
     const int all = client.Request("variables", {{"variablesReference", reference}});
     const auto answer = client.WaitResponse(all, ALL_CHILDREN_WAIT);

@@ -17,7 +17,7 @@ std::ostream& operator<<(std::ostream& out, const RunInTerminalCase& c)
     return out << c.name;
 }
 
-const RunInTerminalCase CASES[] = {
+const RunInTerminalCase RUN_IN_TERMINAL_CASES[] = {
     {"Answered", true, std::nullopt, std::nullopt},
     {"Refused", false, "no terminal", "ERROR(runInTerminal): no terminal"},
     {"RefusedWithoutMessage", false, std::nullopt, "ERROR: runInTerminal failed!"},
@@ -67,7 +67,7 @@ TEST_P(RunInTerminalTest, TheLaunchFollowsTheClientsAnswer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, RunInTerminalTest, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Answers, RunInTerminalTest, testing::ValuesIn(RUN_IN_TERMINAL_CASES),
     [](const auto& info) { return std::string(info.param.name); });
 
 using RunInTerminalInputEndTest = RunInTerminalFixture;

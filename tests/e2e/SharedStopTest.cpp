@@ -21,7 +21,7 @@ std::ostream& operator<<(std::ostream& out, const SharedStopCase& c)
     return out << c.name;
 }
 
-const SharedStopCase CASES[] = {
+const SharedStopCase SHARED_STOP_CASES[] = {
     {"FunctionStopsOnce", true, "", "", 1},
     {"SourceStopsOnce", false, "", "", 1},
     // Visit counts its calls after the breakpoints: the third stop sees 2.
@@ -96,7 +96,7 @@ TEST_P(SharedStopTest, TheStopNamesEveryBreakpointAndTheOneThatStopsOnceIsGoneOn
     EXPECT_EQ(StopCount(), row.stopsUntilOnceHits);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SharedStopTest, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Kinds, SharedStopTest, testing::ValuesIn(SHARED_STOP_CASES),
     [](const testing::TestParamInfo<SharedStopCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

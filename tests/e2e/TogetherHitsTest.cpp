@@ -10,7 +10,7 @@
 namespace Dap::Test {
 namespace {
 
-constexpr int ROUNDS = 5;  // the debuggee's passes of each thread
+constexpr int PASSES_PER_THREAD = 5;  // the debuggee's passes of each thread
 
 struct TogetherCase {
     const char* name;
@@ -22,7 +22,7 @@ std::ostream& operator<<(std::ostream& out, const TogetherCase& c)
     return out << c.name;
 }
 
-const TogetherCase CASES[] = {
+const TogetherCase TOGETHER_CASES[] = {
     {"Continue", false},
     {"StepThenContinue", true},
 };
@@ -106,13 +106,13 @@ TEST_P(TogetherHitsTest, EveryHitOfEachThreadIsToldOnce)
 
     EXPECT_EQ(hitsByThread.size(), 2u);
     for (const auto& [thread, hits] : hitsByThread) {
-        EXPECT_EQ(hits, ROUNDS) << "hits told of thread " << thread;
+        EXPECT_EQ(hits, PASSES_PER_THREAD) << "hits told of thread " << thread;
     }
     // One after the start and one per resume.
     EXPECT_EQ(Count("continued"), resumes + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Resumes, TogetherHitsTest, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Resumes, TogetherHitsTest, testing::ValuesIn(TOGETHER_CASES),
     [](const testing::TestParamInfo<TogetherCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

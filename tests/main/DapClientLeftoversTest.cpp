@@ -24,7 +24,7 @@ std::ostream& operator<<(std::ostream& out, const EndCase& c)
     return out << c.name;
 }
 
-const EndCase CASES[] = {
+const EndCase LEFTOVER_CASES[] = {
     {"Exits", "echo 'ERROR: AddressSanitizer: heap-use-after-free' >&2; exit 1",
         {"ended with exit status 1", "heap-use-after-free"}},
     {"Killed", "printf '[Error] handshake timed out\\nlog line\\n' > \"$1/ferrand_1.log\"; kill -9 $$",
@@ -53,7 +53,7 @@ TEST_P(DapClientLeftoversTest, AnAdapterThatEndsEarlyLeavesWhyToTheTest)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Ends, DapClientLeftoversTest, testing::ValuesIn(CASES),
+INSTANTIATE_TEST_SUITE_P(Ends, DapClientLeftoversTest, testing::ValuesIn(LEFTOVER_CASES),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

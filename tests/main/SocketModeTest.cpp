@@ -33,7 +33,7 @@ using namespace std::chrono_literals;
 using Dap::Test::FreePort;
 
 constexpr auto WAIT = 30s;
-constexpr int REJECTED = 255;  // -1 as the shell sees it
+constexpr int REJECTED_STATUS = 255;  // -1 as the shell sees it
 
 
 // The adapter in socket mode, logging into its own directory, where its standard error
@@ -412,7 +412,7 @@ TEST(SocketModeTest, PortInUseIsAnErrorAndExitsWithMinusOne)
 
     TempDir dir;
     Adapter adapter(dir, ntohs(address.sin_port));
-    EXPECT_EQ(adapter.WaitExit(), REJECTED);
+    EXPECT_EQ(adapter.WaitExit(), REJECTED_STATUS);
     std::string log = LogText(dir.Path());
     EXPECT_NE(log.find("[Error] (SocketServer.cpp, Start, line: "), std::string::npos) << log;
     EXPECT_NE(log.find("SocketServer start failed!"), std::string::npos);
@@ -461,7 +461,7 @@ TEST_P(ListenFailureTest, SaysTheAddressAndTheReasonOnStandardError)
         program = "/usr/bin/setpriv";
     }
     auto result = Dap::Test::RunProcess(program, args, dir.Path());
-    EXPECT_EQ(result.exitCode, REJECTED);
+    EXPECT_EQ(result.exitCode, REJECTED_STATUS);
     EXPECT_EQ(result.errors, "ERROR: Cannot listen on 127.0.0.1:" + port + ": " + c.reason + ".\n");
     close(holder);
 }

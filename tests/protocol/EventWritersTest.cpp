@@ -11,10 +11,13 @@
 
 #include "protocol/EventManager.h"
 #include "protocol/Events.h"
+#include "protocol/WriterRowValues.h"
 
 namespace Dap::Protocol {
 namespace {
 
+using Test::Nameless;
+using Test::PathOnly;
 using Json = nlohmann::json;
 
 struct EventRow {
@@ -24,7 +27,7 @@ struct EventRow {
 };
 
 template <typename T>
-std::function<std::unique_ptr<Event>()> Build(std::type_identity_t<std::function<void(T&)>> fill = [](T&) {})
+std::function<std::unique_ptr<Event>()> BuildEvent(std::type_identity_t<std::function<void(T&)>> fill = [](T&) {})
 {
     return [fill] {
         auto event = std::make_unique<T>();
@@ -34,60 +37,47 @@ std::function<std::unique_ptr<Event>()> Build(std::type_identity_t<std::function
     };
 }
 
-template <typename Enum>
-Enum Nameless()
-{
-    return static_cast<Enum>(42);
-}
-
-Source PathOnly(const std::string& path)
-{
-    Source source;
-    source.path = path;
-    return source;
-}
-
-std::vector<EventRow> Rows()
+std::vector<EventRow> EventRows()
 {
     return {
-        {"Initialized", Build<InitializedEvent>(), nullptr},
-        {"StoppedReasonOnly", Build<StoppedEvent>([](StoppedEvent& e) { e.body.reason = StoppedReason::PAUSE; }),
+        {"Initialized", BuildEvent<InitializedEvent>(), nullptr},
+        {"StoppedReasonOnly", BuildEvent<StoppedEvent>([](StoppedEvent& e) { e.body.reason = StoppedReason::PAUSE; }),
             R"({"reason": "pause"})"},
         {"StoppedEveryMember",
-            Build<StoppedEvent>([](StoppedEvent& e) {
+            BuildEvent<StoppedEvent>([](StoppedEvent& e) {
                 e.body = {StoppedReason::FUNCTION_BREAKPOINT, "hit", 1, false, "t", true, {{}}};
             }),
             R"({"reason": "function breakpoint", "description": "hit", "threadId": 1, "preserveFocusHint": false,
                 "text": "t", "allThreadsStopped": true, "hitBreakpointIds": []})"},
         {"UndoWithRecordPoint",
-            Build<UndoEvent>([](UndoEvent& e) {
+            BuildEvent<UndoEvent>([](UndoEvent& e) {
                 e.reason = UndoReason::REVERSE_CONTINUE;
                 e.threadId = 2;
                 e.hitBreakpointIds = {{3, 4}};
                 e.recordPointId = 9;
             }),
             R"({"reason": "reverseContinue", "threadId": 2, "hitBreakpointIds": [3, 4], "recordPointId": 9})"},
-        {"UndoNewIsUnknown", Build<UndoEvent>(), R"({"reason": "unknown"})"},
-        {"ContinuedThreadAlways", Build<ContinuedEvent>([](ContinuedEvent& e) { e.threadId = 3; }),
+        {"UndoNewIsUnknown", BuildEvent<UndoEvent>(), R"({"reason": "unknown"})"},
+        {"ContinuedThreadAlways", BuildEvent<ContinuedEvent>([](ContinuedEvent& e) { e.threadId = 3; }),
             R"({"threadId": 3})"},
         {"ContinuedAllThreadsFalse",
-            Build<ContinuedEvent>([](ContinuedEvent& e) {
+            BuildEvent<ContinuedEvent>([](ContinuedEvent& e) {
                 e.threadId = 3;
                 e.allThreadsContinued = false;
             }),
             R"({"threadId": 3, "allThreadsContinued": false})"},
-        {"ExitedNegative", Build<ExitedEvent>(), R"({"exitCode": -1})"},
-        {"TerminatedWithoutBody", Build<TerminatedEvent>(), nullptr},
+        {"ExitedNegative", BuildEvent<ExitedEvent>(), R"({"exitCode": -1})"},
+        {"TerminatedWithoutBody", BuildEvent<TerminatedEvent>(), nullptr},
         {"TerminatedRestartNotABool",
-            Build<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any(1)}; }), nullptr},
+            BuildEvent<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any(1)}; }), nullptr},
         {"TerminatedRestartEmptyAny",
-            Build<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any()}; }), nullptr},
+            BuildEvent<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any()}; }), nullptr},
         {"TerminatedRestartTrue",
-            Build<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any(true)}; }),
+            BuildEvent<TerminatedEvent>([](TerminatedEvent& e) { e.body = TerminatedEventBody{std::any(true)}; }),
             R"({"restart": true})"},
-        {"OutputOnly", Build<OutputEvent>([](OutputEvent& e) { e.output = "hi"; }), R"({"output": "hi"})"},
+        {"OutputOnly", BuildEvent<OutputEvent>([](OutputEvent& e) { e.output = "hi"; }), R"({"output": "hi"})"},
         {"OutputEveryMember",
-            Build<OutputEvent>([](OutputEvent& e) {
+            BuildEvent<OutputEvent>([](OutputEvent& e) {
                 e.output = "x";
                 e.category = OutputCategory::STDERR;
                 e.group = OutputGroup::START_COLLAPSED;
@@ -100,16 +90,16 @@ std::vector<EventRow> Rows()
             R"({"output": "x", "category": "stderr", "group": "startCollapsed", "variablesReference": 0,
                 "source": null, "line": 1, "column": 2, "data": {"k": "v"}})"},
         {"OutputNamelessCategoryAndGroupLeftOut",
-            Build<OutputEvent>([](OutputEvent& e) {
+            BuildEvent<OutputEvent>([](OutputEvent& e) {
                 e.category = Nameless<OutputCategory>();
                 e.group = Nameless<OutputGroup>();
             }),
             R"({"output": ""})"},
         {"BreakpointEmptySourceIsNull",
-            Build<BreakpointEvent>([](BreakpointEvent& e) { e.body.breakpoint.source = Source{}; }),
+            BuildEvent<BreakpointEvent>([](BreakpointEvent& e) { e.body.breakpoint.source = Source{}; }),
             R"({"reason": "new", "breakpoint": {"verified": false, "source": null}})"},
         {"BreakpointEveryMember",
-            Build<BreakpointEvent>([](BreakpointEvent& e) {
+            BuildEvent<BreakpointEvent>([](BreakpointEvent& e) {
                 e.body.reason = EventReason::CHANGED;
                 e.body.breakpoint = {true, 5, "m", PathOnly("/a.c"), 7, 1, 8, 2, "0x40", 4, "i == 2"};
                 e.body.dataBreakpoint = DataBreakpoint{"0x1000/4", DataBreakpointAccessType::WRITE, "c", "h"};
@@ -124,31 +114,31 @@ std::vector<EventRow> Rows()
                 "dataBreakpoint": {"dataId": "0x1000/4", "accessType": "write", "condition": "c"},
                 "hitCount": 4000000000, "ignoreCount": 0, "description": "d"})"},
         {"BreakpointNamelessAccessTypeLeftOut",
-            Build<BreakpointEvent>([](BreakpointEvent& e) {
+            BuildEvent<BreakpointEvent>([](BreakpointEvent& e) {
                 e.body.dataBreakpoint = DataBreakpoint{"d", Nameless<DataBreakpointAccessType>(), {}, {}};
             }),
             R"({"reason": "new", "breakpoint": {"verified": false}, "dataBreakpoint": {"dataId": "d"}})"},
-        {"Capabilities", Build<CapabilitiesEvent>(),
+        {"Capabilities", BuildEvent<CapabilitiesEvent>(),
             R"({"capabilities": {"exceptionBreakpointFilters": [], "additionalModuleColumns": [],
                 "supportedChecksumAlgorithms": [], "supportedTimeTravelRecordPointTypes": []}})"},
         {"Module",
-            Build<ModuleEvent>([](ModuleEvent& e) {
+            BuildEvent<ModuleEvent>([](ModuleEvent& e) {
                 e.reason = EventReason::NEW;
                 e.module.id = 1;
                 e.module.name = "a.out";
             }),
             R"({"reason": "new", "module": {"id": 1, "name": "a.out"}})"},
-        {"ModuleNamelessReasonLeftOut", Build<ModuleEvent>([](ModuleEvent& e) { e.reason = Nameless<EventReason>(); }),
+        {"ModuleNamelessReasonLeftOut", BuildEvent<ModuleEvent>([](ModuleEvent& e) { e.reason = Nameless<EventReason>(); }),
             R"({"module": {"id": 0, "name": ""}})"},
         {"LoadedSource",
-            Build<LoadedSourceEvent>([](LoadedSourceEvent& e) {
+            BuildEvent<LoadedSourceEvent>([](LoadedSourceEvent& e) {
                 e.reason = EventReason::REMOVED;
                 e.source = PathOnly("/b.c");
             }),
             R"({"reason": "removed", "source": {"path": "/b.c"}})"},
-        {"LoadedSourceEmptySourceIsNull", Build<LoadedSourceEvent>(), R"({"reason": "changed", "source": null})"},
+        {"LoadedSourceEmptySourceIsNull", BuildEvent<LoadedSourceEvent>(), R"({"reason": "changed", "source": null})"},
         {"ProcessEveryMember",
-            Build<ProcessEvent>([](ProcessEvent& e) {
+            BuildEvent<ProcessEvent>([](ProcessEvent& e) {
                 e.name = "a.out";
                 e.systemProcessId = 77;
                 e.isLocalProcess = true;
@@ -158,10 +148,10 @@ std::vector<EventRow> Rows()
             R"({"name": "a.out", "systemProcessId": 77, "isLocalProcess": true,
                 "startMethod": "attachForSuspendedLaunch", "pointerSize": 64})"},
         {"ProcessNamelessStartMethodLeftOut",
-            Build<ProcessEvent>([](ProcessEvent& e) { e.startMethod = Nameless<ProcessStartMethod>(); }),
+            BuildEvent<ProcessEvent>([](ProcessEvent& e) { e.startMethod = Nameless<ProcessStartMethod>(); }),
             R"({"name": ""})"},
         {"ProgressStart",
-            Build<ProgressStartEvent>([](ProgressStartEvent& e) {
+            BuildEvent<ProgressStartEvent>([](ProgressStartEvent& e) {
                 e.progressId = "p";
                 e.title = "Loading";
                 e.requestId = 3;
@@ -172,23 +162,23 @@ std::vector<EventRow> Rows()
             R"({"progressId": "p", "title": "Loading", "requestId": 3, "cancellable": false, "message": "m",
                 "percentage": 50})"},
         {"ProgressUpdate",
-            Build<ProgressUpdateEvent>([](ProgressUpdateEvent& e) {
+            BuildEvent<ProgressUpdateEvent>([](ProgressUpdateEvent& e) {
                 e.progressId = "p";
                 e.percentage = 75;
             }),
             R"({"progressId": "p", "percentage": 75})"},
         {"ProgressEnd",
-            Build<ProgressEndEvent>([](ProgressEndEvent& e) {
+            BuildEvent<ProgressEndEvent>([](ProgressEndEvent& e) {
                 e.progressId = "p";
                 e.message = "done";
             }),
             R"({"progressId": "p", "message": "done"})"},
-        {"InvalidatedNothing", Build<InvalidatedEvent>(), nullptr},
+        {"InvalidatedNothing", BuildEvent<InvalidatedEvent>(), nullptr},
         {"InvalidatedEmptyAreas",
-            Build<InvalidatedEvent>([](InvalidatedEvent& e) { e.areas = std::vector<InvalidatedArea>{}; }),
+            BuildEvent<InvalidatedEvent>([](InvalidatedEvent& e) { e.areas = std::vector<InvalidatedArea>{}; }),
             R"({"areas": []})"},
         {"InvalidatedEveryMember",
-            Build<InvalidatedEvent>([](InvalidatedEvent& e) {
+            BuildEvent<InvalidatedEvent>([](InvalidatedEvent& e) {
                 e.areas = {{InvalidatedArea::STACKS, InvalidatedArea::VARIABLES}};
                 e.threadId = 1;
                 e.stackFrameId = 1000;
@@ -212,7 +202,7 @@ TEST_P(EventWriterGolden, WritesHeaderAndBody)
     EXPECT_EQ(EventManager::GetInstance().ToJson(*event), std::optional<Json>(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(EventWriters, EventWriterGolden, testing::ValuesIn(Rows()),
+INSTANTIATE_TEST_SUITE_P(EventWriters, EventWriterGolden, testing::ValuesIn(EventRows()),
     [](const testing::TestParamInfo<EventRow>& info) { return info.param.label; });
 
 }  // namespace

@@ -9,10 +9,13 @@
 #include <nlohmann/json.hpp>
 
 #include "protocol/RecordWriters.h"
+#include "protocol/WriterRowValues.h"
 
 namespace Dap::Protocol {
 namespace {
 
+using Test::Nameless;
+using Test::PathOnly;
 using Json = nlohmann::json;
 
 struct RecordRow {
@@ -32,23 +35,10 @@ std::function<std::optional<Json>()> Write(std::optional<Json> (*writer)(const R
     };
 }
 
-Source PathOnly(const std::string& path)
-{
-    Source source;
-    source.path = path;
-    return source;
-}
-
-template <typename Enum>
-Enum Nameless()
-{
-    return static_cast<Enum>(42);
-}
-
 const char* const FOUR_LISTS = R"({"exceptionBreakpointFilters": [], "additionalModuleColumns": [],
     "supportedChecksumAlgorithms": [], "supportedTimeTravelRecordPointTypes": []})";
 
-std::vector<RecordRow> Rows()
+std::vector<RecordRow> RecordRows()
 {
     return {
         {"CapabilitiesValueInitialisedHasOnlyTheFourLists", Write(CapabilitiesToJson), FOUR_LISTS},
@@ -237,7 +227,7 @@ TEST_P(RecordWriterGolden, WritesExpectedJson)
     EXPECT_EQ(*written, Json::parse(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(RecordWriters, RecordWriterGolden, testing::ValuesIn(Rows()),
+INSTANTIATE_TEST_SUITE_P(RecordWriters, RecordWriterGolden, testing::ValuesIn(RecordRows()),
     [](const testing::TestParamInfo<RecordRow>& info) { return info.param.label; });
 
 TEST(RecordWritersTest, NamelessValuesThatMustHaveATextThrow)

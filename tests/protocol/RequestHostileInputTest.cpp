@@ -184,7 +184,7 @@ const std::vector<Target>& Targets()
     return targets;
 }
 
-std::string Nested(std::size_t depth)
+std::string EmptyNesting(std::size_t depth)
 {
     return std::string(depth, '[') + std::string(depth, ']');
 }
@@ -194,8 +194,8 @@ const std::vector<std::string>& HostileValues()
 {
     static const std::vector<std::string> values = {"null", "true", "false", "1.5", "-1.5", "1e300", "-1e300", "-1",
         "0", "2147483648", "9223372036854775807", "18446744073709551615", "18446744073709551616", "1e400", "\"x\"",
-        "\"\"", "\"\\u0000\"", "\"\\ud800\"", "[]", "{}", "[1]", "[null]", "[[]]", "{\"a\":{}}", Nested(300),
-        Nested(600), Nested(20000)};
+        "\"\"", "\"\\u0000\"", "\"\\ud800\"", "[]", "{}", "[1]", "[null]", "[[]]", "{\"a\":{}}", EmptyNesting(300),
+        EmptyNesting(600), EmptyNesting(20000)};
     return values;
 }
 

@@ -16,10 +16,12 @@
 #include "protocol/LifecycleResponses.h"
 #include "protocol/ResponseManager.h"
 #include "protocol/WriterLogTail.h"
+#include "protocol/WriterRowValues.h"
 
 namespace Dap::Protocol {
 namespace {
 
+using Test::PathOnly;
 using Json = nlohmann::json;
 using LogTail = ::Dap::Test::WriterLogTail;
 
@@ -35,7 +37,7 @@ struct ResponseRow {
 };
 
 template <typename T>
-std::function<std::unique_ptr<Response>()> Build(std::type_identity_t<std::function<void(T&)>> fill = [](T&) {})
+std::function<std::unique_ptr<Response>()> BuildResponse(std::type_identity_t<std::function<void(T&)>> fill = [](T&) {})
 {
     return [fill] {
         auto response = std::make_unique<T>();
@@ -58,50 +60,43 @@ std::function<std::unique_ptr<Response>()> Plain(const std::string& command)
     };
 }
 
-Source PathOnly(const std::string& path)
-{
-    Source source;
-    source.path = path;
-    return source;
-}
-
-std::vector<ResponseRow> Rows()
+std::vector<ResponseRow> ResponseRows()
 {
     return {
-        {"ErrorWithoutError", Build<ErrorResponse>(), nullptr},
+        {"ErrorWithoutError", BuildResponse<ErrorResponse>(), nullptr},
         {"ErrorWithMessage",
-            Build<ErrorResponse>([](ErrorResponse& r) {
+            BuildResponse<ErrorResponse>([](ErrorResponse& r) {
                 r.error = Message{};
                 r.error->id = 7;
                 r.error->format = "no {x}";
                 r.error->variables = {{"x", "y"}};
             }),
             R"({"error": {"id": 7, "format": "no {x}", "variables": {"x": "y"}}})"},
-        {"InitializeWithoutCapabilities", Build<InitializeResponse>(), nullptr},
+        {"InitializeWithoutCapabilities", BuildResponse<InitializeResponse>(), nullptr},
         {"InitializeBodyIsTheCapabilities",
-            Build<InitializeResponse>([](InitializeResponse& r) {
+            BuildResponse<InitializeResponse>([](InitializeResponse& r) {
                 r.capabilities = Capabilities{};
                 r.capabilities->supportsConfigurationDoneRequest = true;
             }),
             R"({"exceptionBreakpointFilters": [], "additionalModuleColumns": [], "supportedChecksumAlgorithms": [],
                 "supportedTimeTravelRecordPointTypes": [], "supportsConfigurationDoneRequest": true})"},
-        {"ConfigurationDone", Build<ConfigurationDoneResponse>(), nullptr},
-        {"Launch", Build<LaunchResponse>(), nullptr},
-        {"Attach", Build<AttachResponse>(), nullptr},
-        {"Disconnect", Build<DisconnectResponse>(), nullptr},
+        {"ConfigurationDone", BuildResponse<ConfigurationDoneResponse>(), nullptr},
+        {"Launch", BuildResponse<LaunchResponse>(), nullptr},
+        {"Attach", BuildResponse<AttachResponse>(), nullptr},
+        {"Disconnect", BuildResponse<DisconnectResponse>(), nullptr},
         {"Terminate", Plain("terminate"), nullptr},
         {"ContinueInReverse", Plain("continueInReverse"), nullptr},
         {"StepInReverse", Plain("stepInReverse"), nullptr},
         {"HeaderOnlyCommandOnAnyClass", Plain("next"), nullptr},
 
-        {"BreakpointLocationsEmpty", Build<BreakpointLocationsResponse>(), R"({"breakpoints": []})"},
+        {"BreakpointLocationsEmpty", BuildResponse<BreakpointLocationsResponse>(), R"({"breakpoints": []})"},
         {"BreakpointLocations",
-            Build<BreakpointLocationsResponse>([](BreakpointLocationsResponse& r) {
+            BuildResponse<BreakpointLocationsResponse>([](BreakpointLocationsResponse& r) {
                 r.breakpoints = {{3, {}, {}, {}}, {4, 1, 5, 2}};
             }),
             R"({"breakpoints": [{"line": 3}, {"line": 4, "column": 1, "endLine": 5, "endColumn": 2}]})"},
         {"SetBreakpointsWithoutConditionAndNullSource",
-            Build<SetBreakpointsResponse>([](SetBreakpointsResponse& r) {
+            BuildResponse<SetBreakpointsResponse>([](SetBreakpointsResponse& r) {
                 Breakpoint breakpoint;
                 breakpoint.verified = true;
                 breakpoint.id = 1;
@@ -112,22 +107,22 @@ std::vector<ResponseRow> Rows()
             }),
             R"({"breakpoints": [{"verified": true, "id": 1, "line": 10, "source": null}]})"},
         {"SetBreakpointsEveryMember",
-            Build<SetBreakpointsResponse>([](SetBreakpointsResponse& r) {
+            BuildResponse<SetBreakpointsResponse>([](SetBreakpointsResponse& r) {
                 r.breakpoints = {{false, 2, "pending", PathOnly("/a.c"), 1, 2, 3, 4, "0x10", -8, {}}};
             }),
             R"({"breakpoints": [{"verified": false, "id": 2, "message": "pending", "source": {"path": "/a.c"},
                 "line": 1, "column": 2, "endLine": 3, "endColumn": 4, "instructionReference": "0x10",
                 "offset": -8}]})"},
-        {"SetInstructionBreakpoints", Build<SetInstructionBreakpointsResponse>(), R"({"breakpoints": []})"},
+        {"SetInstructionBreakpoints", BuildResponse<SetInstructionBreakpointsResponse>(), R"({"breakpoints": []})"},
         {"SetFunctionBreakpoints",
-            Build<SetFunctionBreakpointsResponse>([](SetFunctionBreakpointsResponse& r) { r.breakpoints.resize(1); }),
+            BuildResponse<SetFunctionBreakpointsResponse>([](SetFunctionBreakpointsResponse& r) { r.breakpoints.resize(1); }),
             R"({"breakpoints": [{"verified": false}]})"},
-        {"SetExceptionBreakpoints", Build<SetExceptionBreakpointsResponse>(), R"({"breakpoints": []})"},
-        {"SetDataBreakpoints", Build<SetDataBreakpointsResponse>(), R"({"breakpoints": []})"},
-        {"DataBreakpointInfoEmptyTextsStillWritten", Build<DataBreakpointInfoResponse>(),
+        {"SetExceptionBreakpoints", BuildResponse<SetExceptionBreakpointsResponse>(), R"({"breakpoints": []})"},
+        {"SetDataBreakpoints", BuildResponse<SetDataBreakpointsResponse>(), R"({"breakpoints": []})"},
+        {"DataBreakpointInfoEmptyTextsStillWritten", BuildResponse<DataBreakpointInfoResponse>(),
             R"({"dataId": "", "description": ""})"},
         {"DataBreakpointInfoEveryMember",
-            Build<DataBreakpointInfoResponse>([](DataBreakpointInfoResponse& r) {
+            BuildResponse<DataBreakpointInfoResponse>([](DataBreakpointInfoResponse& r) {
                 r.dataId = "0x1000/4";
                 r.description = "i";
                 r.accessTypes = {{DataBreakpointAccessType::READ, DataBreakpointAccessType::READ_WRITE}};
@@ -136,33 +131,33 @@ std::vector<ResponseRow> Rows()
             R"({"dataId": "0x1000/4", "description": "i", "accessTypes": ["read", "readWrite"],
                 "canPersist": false})"},
         {"DataBreakpointInfoEmptyAccessTypes",
-            Build<DataBreakpointInfoResponse>(
+            BuildResponse<DataBreakpointInfoResponse>(
                 [](DataBreakpointInfoResponse& r) { r.accessTypes = std::vector<DataBreakpointAccessType>{}; }),
             R"({"dataId": "", "description": "", "accessTypes": []})"},
 
-        {"ContinueUnset", Build<ContinueResponse>(), nullptr},
-        {"ContinueFalse", Build<ContinueResponse>([](ContinueResponse& r) { r.allThreadsContinued = false; }),
+        {"ContinueUnset", BuildResponse<ContinueResponse>(), nullptr},
+        {"ContinueFalse", BuildResponse<ContinueResponse>([](ContinueResponse& r) { r.allThreadsContinued = false; }),
             R"({"allThreadsContinued": false})"},
-        {"Next", Build<NextResponse>(), nullptr},
-        {"StepIn", Build<StepInResponse>(), nullptr},
-        {"StepOut", Build<StepOutResponse>(), nullptr},
-        {"Pause", Build<PauseResponse>(), nullptr},
-        {"ReverseStepOver", Build<ReverseStepOverResponse>(), nullptr},
-        {"Undo", Build<UndoResponse>(), nullptr},
-        {"ReverseContinue", Build<ReverseContinueResponse>(), nullptr},
-        {"SetExecutionPoint", Build<SetExecutionPointResponse>(), nullptr},
-        {"GotoRecordPoint", Build<GotoRecordPointResponse>(), nullptr},
-        {"RecordPointsEmptyIsNull", Build<RecordPointsResponse>(), R"({"recordPoints": null})"},
+        {"Next", BuildResponse<NextResponse>(), nullptr},
+        {"StepIn", BuildResponse<StepInResponse>(), nullptr},
+        {"StepOut", BuildResponse<StepOutResponse>(), nullptr},
+        {"Pause", BuildResponse<PauseResponse>(), nullptr},
+        {"ReverseStepOver", BuildResponse<ReverseStepOverResponse>(), nullptr},
+        {"Undo", BuildResponse<UndoResponse>(), nullptr},
+        {"ReverseContinue", BuildResponse<ReverseContinueResponse>(), nullptr},
+        {"SetExecutionPoint", BuildResponse<SetExecutionPointResponse>(), nullptr},
+        {"GotoRecordPoint", BuildResponse<GotoRecordPointResponse>(), nullptr},
+        {"RecordPointsEmptyIsNull", BuildResponse<RecordPointsResponse>(), R"({"recordPoints": null})"},
         {"RecordPointsTwo",
-            Build<RecordPointsResponse>([](RecordPointsResponse& r) {
+            BuildResponse<RecordPointsResponse>([](RecordPointsResponse& r) {
                 r.recordPoints = {{1, "2024-01-01 10:00:00.000", "breakpoint"}, {2, "2024-01-01 10:00:01.000", "step"}};
             }),
             R"({"recordPoints": [{"id": 1, "dateTimeStamp": "2024-01-01 10:00:00.000", "type": "breakpoint"},
                 {"id": 2, "dateTimeStamp": "2024-01-01 10:00:01.000", "type": "step"}]})"},
 
-        {"StackTraceEmpty", Build<StackTraceResponse>(), R"({"stackFrames": []})"},
+        {"StackTraceEmpty", BuildResponse<StackTraceResponse>(), R"({"stackFrames": []})"},
         {"StackTraceEveryMember",
-            Build<StackTraceResponse>([](StackTraceResponse& r) {
+            BuildResponse<StackTraceResponse>([](StackTraceResponse& r) {
                 r.stackFrames = {{1000, "main", 12, 3, PathOnly("/m.c"), 13, 4, "0x400", 7,
                                      StackFramePresentationHint::LABEL},
                     {1001, "start", 0, 0, {}, {}, {}, {}, {}, {}}};
@@ -172,17 +167,17 @@ std::vector<ResponseRow> Rows()
                     "endLine": 13, "endColumn": 4, "instructionPointerReference": "0x400", "moduleId": 7,
                     "presentationHint": "label"},
                 {"id": 1001, "name": "start", "line": 0, "column": 0}], "totalFrames": 2})"},
-        {"ThreadsEmpty", Build<ThreadsResponse>(), R"({"threads": []})"},
-        {"Threads", Build<ThreadsResponse>([](ThreadsResponse& r) { r.threads = {{1, "main"}, {2, "worker"}}; }),
+        {"ThreadsEmpty", BuildResponse<ThreadsResponse>(), R"({"threads": []})"},
+        {"Threads", BuildResponse<ThreadsResponse>([](ThreadsResponse& r) { r.threads = {{1, "main"}, {2, "worker"}}; }),
             R"({"threads": [{"id": 1, "name": "main"}, {"id": 2, "name": "worker"}]})"},
         {"Scopes",
-            Build<ScopesResponse>([](ScopesResponse& r) {
+            BuildResponse<ScopesResponse>([](ScopesResponse& r) {
                 r.scopes = {{"Locals", 1002, false, "locals"}, {"Registers", 1003, true, {}}};
             }),
             R"({"scopes": [{"name": "Locals", "variablesReference": 1002, "expensive": false,
                 "presentationHint": "locals"}, {"name": "Registers", "variablesReference": 1003, "expensive": true}]})"},
         {"VariablesEveryMemberButTheHint",
-            Build<VariablesResponse>([](VariablesResponse& r) {
+            BuildResponse<VariablesResponse>([](VariablesResponse& r) {
                 Variable v{"i", "3", 0, "int", VariablePresentationHint{VariableKind::DATA, {}, {}}, "i", 0, 0,
                     "0x7ff0", 4, PathOnly("/m.c"), true, "0x7ff0"};
                 r.variables = {v, {"j", "", 1004, {}, {}, {}, {}, {}, {}, {}, {}, {}, {}}};
@@ -193,17 +188,17 @@ std::vector<ResponseRow> Rows()
                     "declaredLine": 4, "declaredSource": {"path": "/m.c"}, "isVarCreated": true,
                     "memoryAddress": "0x7ff0"},
                 {"name": "j", "value": "", "variablesReference": 1004}], "variablesCount": 2})"},
-        {"VariablesEmpty", Build<VariablesResponse>(), R"({"variables": []})"},
+        {"VariablesEmpty", BuildResponse<VariablesResponse>(), R"({"variables": []})"},
         {"VariablesExpandCarriesItsOwnCommand",
-            Build<VariablesResponse>([](VariablesResponse& r) { r.command = "variablesExpand"; }),
+            BuildResponse<VariablesResponse>([](VariablesResponse& r) { r.command = "variablesExpand"; }),
             R"({"variables": []})"},
         {"PreVariablesCarriesItsOwnCommand",
-            Build<VariablesResponse>([](VariablesResponse& r) { r.command = "preVariables"; }),
+            BuildResponse<VariablesResponse>([](VariablesResponse& r) { r.command = "preVariables"; }),
             R"({"variables": []})"},
-        {"SetVariableValueOnly", Build<SetVariableResponse>([](SetVariableResponse& r) { r.value = "4"; }),
+        {"SetVariableValueOnly", BuildResponse<SetVariableResponse>([](SetVariableResponse& r) { r.value = "4"; }),
             R"({"value": "4"})"},
         {"SetVariableEveryMember",
-            Build<SetVariableResponse>([](SetVariableResponse& r) {
+            BuildResponse<SetVariableResponse>([](SetVariableResponse& r) {
                 r.value = "{...}";
                 r.type = "S";
                 r.variablesReference = 1005;
@@ -213,7 +208,7 @@ std::vector<ResponseRow> Rows()
             R"({"value": "{...}", "type": "S", "variablesReference": 1005, "namedVariables": 2,
                 "indexedVariables": 0})"},
         {"Disassemble",
-            Build<DisassembleResponse>([](DisassembleResponse& r) {
+            BuildResponse<DisassembleResponse>([](DisassembleResponse& r) {
                 r.instructions = {{"0x1000", "55", "push rbp", "main", PathOnly("/m.c"), 3, 1, 3, 9},
                     {"0x1001", {}, "ret", {}, {}, {}, {}, {}, {}}};
             }),
@@ -221,10 +216,10 @@ std::vector<ResponseRow> Rows()
                     "symbol": "main", "location": {"path": "/m.c"}, "line": 3, "column": 1, "endLine": 3,
                     "endColumn": 9},
                 {"address": "0x1001", "instruction": "ret"}]})"},
-        {"EvaluateMinimal", Build<EvaluateResponse>([](EvaluateResponse& r) { r.variablesReference = -1; }),
+        {"EvaluateMinimal", BuildResponse<EvaluateResponse>([](EvaluateResponse& r) { r.variablesReference = -1; }),
             R"({"result": "", "variablesReference": -1})"},
         {"EvaluateEveryMemberWithHint",
-            Build<EvaluateResponse>([](EvaluateResponse& r) {
+            BuildResponse<EvaluateResponse>([](EvaluateResponse& r) {
                 r.result = "42";
                 r.type = "int";
                 r.presentationHint = VariablePresentationHint{
@@ -239,28 +234,28 @@ std::vector<ResponseRow> Rows()
                 "variablesReference": 7, "namedVariables": 1, "indexedVariables": 2, "memoryReference": "0x10",
                 "memoryAddress": "0x10"})"},
         {"EvaluateEmptyHintIsNull",
-            Build<EvaluateResponse>([](EvaluateResponse& r) { r.presentationHint = VariablePresentationHint{}; }),
+            BuildResponse<EvaluateResponse>([](EvaluateResponse& r) { r.presentationHint = VariablePresentationHint{}; }),
             R"({"result": "", "presentationHint": null, "variablesReference": 0})"},
-        {"DebugInConsole", Build<DebugInConsoleResponse>([](DebugInConsoleResponse& r) { r.output = "ok\n"; }),
+        {"DebugInConsole", BuildResponse<DebugInConsoleResponse>([](DebugInConsoleResponse& r) { r.output = "ok\n"; }),
             R"({"output": "ok\n"})"},
         {"Source",
-            Build<SourceResponse>([](SourceResponse& r) {
+            BuildResponse<SourceResponse>([](SourceResponse& r) {
                 r.content = "int main;";
                 r.mimeType = "text/x-lldb.disassembly";
             }),
             R"({"content": "int main;", "mimeType": "text/x-lldb.disassembly"})"},
-        {"ReadMemoryAddressOnly", Build<ReadMemoryResponse>([](ReadMemoryResponse& r) { r.address = "0x20"; }),
+        {"ReadMemoryAddressOnly", BuildResponse<ReadMemoryResponse>([](ReadMemoryResponse& r) { r.address = "0x20"; }),
             R"({"address": "0x20"})"},
         {"ReadMemoryEveryMember",
-            Build<ReadMemoryResponse>([](ReadMemoryResponse& r) {
+            BuildResponse<ReadMemoryResponse>([](ReadMemoryResponse& r) {
                 r.address = "0x20";
                 r.unreadableBytes = 0;
                 r.data = "AAE=";
             }),
             R"({"address": "0x20", "unreadableBytes": 0, "data": "AAE="})"},
-        {"WriteMemoryNothingSet", Build<WriteMemoryResponse>(), nullptr},
+        {"WriteMemoryNothingSet", BuildResponse<WriteMemoryResponse>(), nullptr},
         {"WriteMemoryEveryMember",
-            Build<WriteMemoryResponse>([](WriteMemoryResponse& r) {
+            BuildResponse<WriteMemoryResponse>([](WriteMemoryResponse& r) {
                 r.offset = 0;
                 r.bytesWritten = 2;
             }),
@@ -284,7 +279,7 @@ TEST_P(ResponseWriterGolden, WritesHeaderAndBody)
     EXPECT_EQ(ResponseManager::GetInstance().ToJson(*response), std::optional<Json>(expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(ResponseWriters, ResponseWriterGolden, testing::ValuesIn(Rows()),
+INSTANTIATE_TEST_SUITE_P(ResponseWriters, ResponseWriterGolden, testing::ValuesIn(ResponseRows()),
     [](const testing::TestParamInfo<ResponseRow>& info) { return info.param.label; });
 
 class ResponseValueChecks : public testing::Test {

@@ -10,7 +10,7 @@ namespace Dap::Test {
 namespace {
 
 constexpr uint64_t SIZE = 400000;
-constexpr uint64_t PAGE = 100;
+constexpr uint64_t WALK_PAGE = 100;
 
 struct WalkRow {
     const char* local;
@@ -23,12 +23,12 @@ struct WalkRow {
 
 // A walk goes 65,536 nodes past its page to see that the chain holds the count; a
 // list's page nearer its end is walked from its last node.
-const WalkRow ROWS[] = {
+const WalkRow WALK_ROWS[] = {
     {"hashed", 99900, true, false},
     {"hashedBag", 150000, true, false},
     {"linked", 150000, true, true},
     {"linked", 250000, true, true},
-    {"hashed", SIZE - PAGE, false, false},
+    {"hashed", SIZE - WALK_PAGE, false, false},
     {"bag", 300000, false, false},
 };
 
@@ -49,19 +49,19 @@ protected:
 
 TEST_P(ChainWalkTest, APageWithinAQuarterMillionNodesIsFoundWhateverTheTime)
 {
-    for (const WalkRow& row : ROWS) {
+    for (const WalkRow& row : WALK_ROWS) {
         SCOPED_TRACE(std::string(row.local) + " at " + std::to_string(row.begin));
         const lldb::SBValue value = ValueOf(CallerLocal({row.local}));
-        ContainerNodes nodes(value, SIZE, row.begin, row.begin + PAGE, std::chrono::steady_clock::now());
+        ContainerNodes nodes(value, SIZE, row.begin, row.begin + WALK_PAGE, std::chrono::steady_clock::now());
         ASSERT_TRUE(nodes.Known());
         ASSERT_EQ(nodes.Hold(), row.found);
         if (!row.found) {
             continue;
         }
-        ASSERT_EQ(nodes.PageNodes().size(), PAGE);
+        ASSERT_EQ(nodes.PageNodes().size(), WALK_PAGE);
         const std::optional<NodeChain::Slot> slot = nodes.Chain()->ElementSlot();
         ASSERT_TRUE(slot);
-        for (uint64_t at = 0; row.counting && at < PAGE; ++at) {
+        for (uint64_t at = 0; row.counting && at < WALK_PAGE; ++at) {
             EXPECT_EQ(ElementAt(nodes.PageNodes()[at] + slot->offset), row.begin + at);
         }
     }

@@ -19,7 +19,7 @@ std::ostream& operator<<(std::ostream& out, const LaunchCase& c)
     return out << c.name;
 }
 
-Dap::Protocol::PipeTransport Transport()
+Dap::Protocol::PipeTransport LaunchTransport()
 {
     Dap::Protocol::PipeTransport transport;
     transport.host = "device";
@@ -31,7 +31,7 @@ Dap::Protocol::PipeTransport Transport()
     return transport;
 }
 
-const LaunchCase CASES[] = {
+const LaunchCase LAUNCH_CASES[] = {
     {"ProgramOnly", [](auto& a) { a.program = "/bin/app"; }, DebuggerSettings::NO_REMOTE,
         "Launch params:\n program: /bin/app\n remote: NO_REMOTE"},
     {"RemoteFalseKeepsNoPlatform", [](auto& a) {
@@ -50,7 +50,7 @@ const LaunchCase CASES[] = {
     {"PipeTransportWinsOverRemote", [](auto& a) {
          a.remote = true;
          a.remotePlatform = "remote-linux";
-         a.pipeTransport = Transport();
+         a.pipeTransport = LaunchTransport();
      }, DebuggerSettings::PIPE_TRANSPORT_REMOTE,
         "Launch params:\n remote: PIPE_TRANSPORT_REMOTE\n transportType: ssh\n remoteAddress: device"
         "\n remoteUser: dev\n transportToolPath: /usr/bin/ssh"},
@@ -72,12 +72,12 @@ TEST_P(LaunchHelperTest, ChoosesTheRemoteKindAndLogsWithoutSecrets)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LaunchHelperTest, testing::ValuesIn(CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, LaunchHelperTest, testing::ValuesIn(LAUNCH_CASES));
 
 TEST(LaunchHelperSecretsTest, KeepsThePasswordAndKeyFileOutOfTheText)
 {
     Dap::Protocol::LaunchRequest request;
-    request.arguments.pipeTransport = Transport();
+    request.arguments.pipeTransport = LaunchTransport();
     Dap::LaunchHelper helper;
     helper.ParseParameters(request);
     EXPECT_EQ(helper.password, "secret");
