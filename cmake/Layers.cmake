@@ -24,7 +24,7 @@ function(ferrand_add_tests name dir)
     target_link_libraries(${name} PRIVATE ${ARGN} ferrand_test_main GTest::gtest)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     # Test sources are short and their headers (GoogleTest, JSON, the layers') long: compiled
-    # a few to one unit, they take about a third of the time. Helpers of different files
+    # a few to one unit, they take less than half the time. Helpers of different files
     # therefore need different names, even in unnamed namespaces.
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON)
     if(FERRAND_SANITIZE)
