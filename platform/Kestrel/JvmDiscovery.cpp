@@ -116,10 +116,15 @@ bool FindJvmDll(const std::string& home)
     return false;
 }
 
-bool IsJvm64Bit()
+std::string JvmLibraryPath()
 {
     const std::string server = jvmPath + "/lib/server/libjvm.so";
-    return IsElf64OfThisMachine(Platform::FileExists(server) ? server : jvmPath + "/lib/client/libjvm.so");
+    return Platform::FileExists(server) ? server : jvmPath + "/lib/client/libjvm.so";
+}
+
+bool IsJvm64Bit()
+{
+    return IsElf64OfThisMachine(JvmLibraryPath());
 }
 
 bool FindJvmFromEnvVar(const std::string& name, bool& found, const std::string& value)

@@ -19,8 +19,7 @@ constexpr const char* kJavaHomeHint =
 bool LoadJvmLibrary()
 {
     const std::string binDir = jvmPath + "/bin";
-    // Always the server VM, also for a runtime that was accepted for its client VM.
-    const std::string library = jvmPath + "/lib/server/libjvm.so";
+    const std::string library = JvmLibraryPath();
     Platform::SetCurrentDirectory(binDir);
     void* handle = Platform::LoadLibrary(library);
     createJavaVm = reinterpret_cast<CreateJavaVmFunction>(Platform::GetProcAddress(handle, "JNI_CreateJavaVM"));

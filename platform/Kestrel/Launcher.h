@@ -41,8 +41,10 @@ bool FindJvm(const std::string& ideHome);
 // True when home/lib/server/libjvm.so or home/lib/client/libjvm.so exists; then
 // jvmPath = home, made absolute when it is relative to the working directory.
 bool FindJvmDll(const std::string& home);
-// The libjvm.so of jvmPath (the server VM's, else the client VM's) is a 64-bit ELF
-// file of this machine's architecture.
+// The VM of jvmPath: its lib/server/libjvm.so when that exists, else its
+// lib/client/libjvm.so.
+std::string JvmLibraryPath();
+// JvmLibraryPath() is a 64-bit ELF file of this machine's architecture.
 bool IsJvm64Bit();
 // The JAVA_HOME check; true when it has decided the search (found tells how).
 bool FindJvmFromEnvVar(const std::string& name, bool& found, const std::string& value);
@@ -81,8 +83,9 @@ void JNICALL ExitHook(jint code);
 
 // ---- JVM creation and main class ---------------------------------------------
 
-// Loads jvmPath/lib/server/libjvm.so with the working directory set to jvmPath/bin
-// and finds JNI_CreateJavaVM; false after a box.
+// Loads JvmLibraryPath(), the VM that the discovery accepted the runtime for, with
+// the working directory set to jvmPath/bin and finds JNI_CreateJavaVM; false after
+// a box.
 bool LoadJvmLibrary();
 // Creates the JVM with "exit" and vmOptions (which it empties); the main thread's
 // environment, or null after a box.

@@ -87,7 +87,48 @@ TEST_F(LauncherTest, MissingAppDataIsSetBeforeTheJdkFileIsRead)
     EXPECT_EQ(RecordedArgs(), (Strings{"from-jdk-file"}));
 }
 
-TEST_F(LauncherTest, RuntimeWithoutTheServerVmEndsWithOne)
+// A runtime of the JDK's files whose VM is a client VM only: lib/client/libjvm.so
+// is the JDK's own VM (a hard link, or a copy, so that the VM takes this runtime
+// for its home), everything else links to the JDK's.
+std::string ClientOnlyRuntime(const std::string& runtime)
+{
+    namespace fs = std::filesystem;
+    MakeDirectories(runtime + "/lib/client");
+    for (const auto& entry : fs::directory_iterator(kJdk)) {
+        if (entry.path().filename() != "lib") {
+            fs::create_directory_symlink(entry.path(), runtime + "/" + entry.path().filename().string());
+        }
+    }
+    for (const auto& entry : fs::directory_iterator(kJdk + "/lib")) {
+        if (entry.path().filename() != "server") {
+            fs::create_symlink(entry.path(), runtime + "/lib/" + entry.path().filename().string());
+        }
+    }
+    const std::string vm = runtime + "/lib/client/libjvm.so";
+    std::error_code notLinked;
+    fs::create_hard_link(kJdk + "/lib/server/libjvm.so", vm, notLinked);
+    if (notLinked) {
+        fs::copy_file(kJdk + "/lib/server/libjvm.so", vm);
+    }
+    return runtime;
+}
+
+TEST_F(LauncherTest, RuntimeWithOnlyAClientVmRunsTheIdeOnThatVm)
+{
+    const std::string runtime = ClientOnlyRuntime(temp_ / "client-only");
+    auto env = Environment();
+    env["BRINDLESTUDIO_JDK"] = runtime;
+    const ChildEnd end = RunLauncher({"--property=java.home"}, env);
+    ASSERT_TRUE(end.exited) << end.err;
+    EXPECT_EQ(end.exitCode, 0) << end.err;
+    EXPECT_EQ(end.err.find("Error launching"), std::string::npos) << end.err;
+    EXPECT_EQ(RecordedArgs(), Strings{"--property=java.home"});
+    const Strings record = Record();
+    EXPECT_NE(std::find(record.begin(), record.end(), "property=" + runtime), record.end())
+        << testing::PrintToString(record);
+}
+
+TEST_F(LauncherTest, ClientVmThatCannotBeLoadedIsNamedAndEndsWithOne)
 {
     // A 64-bit client VM, as far as its header goes: discovery accepts the runtime.
     const std::string runtime = temp_ / "client-only";
@@ -98,7 +139,7 @@ TEST_F(LauncherTest, RuntimeWithoutTheServerVmEndsWithOne)
     ASSERT_TRUE(end.exited);
     EXPECT_EQ(end.exitCode, 1);
     EXPECT_EQ(end.err, ErrorBox("Failed to load JVM DLL " + runtime +
-                                "/lib/server/libjvm.so\nIf you already have a JDK installed, define a JAVA_HOME "
+                                "/lib/client/libjvm.so\nIf you already have a JDK installed, define a JAVA_HOME "
                                 "variable in Computer > System Properties > System Settings > Environment Variables."));
 }
 
