@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "Launcher.h"
 #include "Platform.h"
 
@@ -13,6 +15,41 @@ CreateJavaVmFunction createJavaVm = nullptr;
 constexpr const char* kJavaHomeHint =
     "If you already have a JDK installed, define a JAVA_HOME variable in "
     "Computer > System Properties > System Settings > Environment Variables.";
+
+// What object's String method `method`, without arguments and declared by the class
+// className, returns: nothing when it returns null or throws (which is cleared).
+std::optional<std::string> CallStringMethod(JNIEnv* env, jobject object, const char* className, const char* method)
+{
+    jclass declaring = env->FindClass(className);
+    jmethodID id = declaring != nullptr ? env->GetMethodID(declaring, method, "()Ljava/lang/String;") : nullptr;
+    auto text = id != nullptr ? static_cast<jstring>(env->CallObjectMethod(object, id)) : nullptr;
+    if (env->ExceptionCheck()) {
+        env->ExceptionClear();
+        return std::nullopt;
+    }
+    if (text == nullptr) {
+        return std::nullopt;
+    }
+    std::u16string units(static_cast<std::size_t>(env->GetStringLength(text)), u'\0');
+    env->GetStringRegion(text, 0, static_cast<jsize>(units.size()), reinterpret_cast<jchar*>(units.data()));
+    return Platform::Utf16ToUtf8(units);
+}
+
+// Clears the pending exception and writes its class and message on standard error
+// as a line of their own, in the form Throwable.toString gives them by default.
+void ReportPendingException(JNIEnv* env)
+{
+    jthrowable thrown = env->ExceptionOccurred();
+    env->ExceptionClear();
+    std::string line = CallStringMethod(env, env->GetObjectClass(thrown), "java/lang/Class", "getName")
+                           .value_or("unknown exception");
+    if (const auto message = CallStringMethod(env, thrown, "java/lang/Throwable", "getMessage")) {
+        line += ": " + *message;
+    }
+    line += "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
 
 }  // namespace
 
@@ -68,24 +105,26 @@ std::string JvmErrorText(int code)
     return std::string();
 }
 
-bool RunMainClass(JNIEnv* env, const std::vector<std::string>& args)
+MainRun RunMainClass(JNIEnv* env, const std::vector<std::string>& args)
 {
     const std::string name = LoadStringResource(IDS_MAIN_CLASS);
     jclass mainClass = env->FindClass(name.c_str());
     if (mainClass == nullptr) {
         ShowError("Could not find main class " + name);
-        return false;
+        return MainRun::NotFound;
     }
     jmethodID main = env->GetStaticMethodID(mainClass, "main", "([Ljava/lang/String;)V");
     if (main == nullptr) {
         ShowError("Could not find main method");
-        return false;
+        return MainRun::NotFound;
     }
     env->CallStaticVoidMethod(mainClass, main, ToJavaStringArray(env, args));
-    if (env->ExceptionOccurred() != nullptr) {
+    if (env->ExceptionCheck()) {
         ShowError("Error invoking main method");
+        ReportPendingException(env);
+        return MainRun::Threw;
     }
-    return true;
+    return MainRun::Returned;
 }
 
 jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& args)

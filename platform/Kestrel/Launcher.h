@@ -92,9 +92,13 @@ bool LoadJvmLibrary();
 JNIEnv* CreateJvm();
 // The box text for a JNI_CreateJavaVM result (empty for all but JNI_EINVAL).
 std::string JvmErrorText(int code);
-// Calls the static main(String[]) of the main class; false when the class or the
-// method is missing (after a box). An exception thrown by main is reported in a box.
-bool RunMainClass(JNIEnv* env, const std::vector<std::string>& args);
+enum class MainRun {
+    NotFound,  // the main class or its main method is missing (after a box)
+    Returned,
+    Threw,     // reported in a box, its class and message on standard error; cleared
+};
+// Calls the static main(String[]) of the main class.
+MainRun RunMainClass(JNIEnv* env, const std::vector<std::string>& args);
 jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& args);
 
 // ---- Command-line rewriting --------------------------------------------------

@@ -117,14 +117,17 @@ int main(int argc, char** argv)
     pthread_t commandThread{};
     const bool serving = Platform::IsOpen(instanceMapping) && Platform::IsOpen(instanceEvent) &&
                          pthread_create(&commandThread, nullptr, CommandProcessingThread, nullptr) == 0;
-    if (!RunMainClass(env, args)) {
+    const MainRun run = RunMainClass(env, args);
+    if (run == MainRun::NotFound) {
         return Fail();
     }
 
+    // A main that threw ends the process as one that returned does, once the IDE's
+    // other threads have ended; only its exit code says that the start failed.
     javaVm->DestroyJavaVM();
     if (serving) {
         StopCommandThread(commandThread);
     }
     CloseInstanceObjects();
-    return jvmExitCode;
+    return run == MainRun::Threw ? 1 : jvmExitCode.load();
 }

@@ -160,12 +160,15 @@ TEST_F(LauncherTest, BadJvmOptionEndsWithOne)
     EXPECT_FALSE(std::filesystem::exists(record_));
 }
 
-TEST_F(LauncherTest, ExceptionInMainIsReportedAndTheLauncherEndsNormally)
+TEST_F(LauncherTest, ExceptionInMainEndsWithOneAndNamesTheException)
 {
     const ChildEnd end = RunLauncher({"--throw"});
     ASSERT_TRUE(end.exited) << end.err;
-    EXPECT_EQ(end.exitCode, 0) << end.err;
-    EXPECT_NE(end.err.find(ErrorBox("Error invoking main method")), std::string::npos) << end.err;
+    EXPECT_EQ(end.exitCode, 1) << end.err;
+    // The JVM may warn before it (of its class data sharing, say).
+    EXPECT_TRUE(end.err.ends_with(ErrorBox("Error invoking main method") +
+                                  "java.lang.IllegalStateException: asked to throw\n"))
+        << end.err;
 }
 
 TEST_F(LauncherTest, OptionsVariableNamingADirectoryLeavesTheInstallationsOptions)
