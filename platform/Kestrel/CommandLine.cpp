@@ -33,16 +33,28 @@ bool EqualsIgnoringCase(std::string_view a, std::string_view b)
            });
 }
 
+// A file named like file:line ("meeting-12:30") is to be opened as it is named. A
+// relative name is looked for in the working directory of the start that gave it,
+// nowhere when that is unknown.
+bool NamesExistingFile(const std::string& arg, const std::string& workingDirectory)
+{
+    if (arg.starts_with('/')) {
+        return Platform::FileExists(arg);
+    }
+    return !workingDirectory.empty() && Platform::FileExists(workingDirectory + "/" + arg);
+}
+
 }  // namespace
 
-std::vector<std::string> ParseCommandLine(std::string_view commandLine)
+std::vector<std::string> ParseCommandLine(std::string_view commandLine, const std::string& workingDirectory)
 {
     std::vector<std::string> split = Platform::SplitCommandLine(commandLine);
     std::vector<std::string> args;
     for (std::size_t i = 1; i < split.size(); ++i) {
         std::string& arg = split[i];
         const std::size_t colon = arg.rfind(':');
-        if (colon == std::string::npos || arg.starts_with(kLinkScheme) || !IsDecimalNumber(arg.substr(colon + 1))) {
+        if (colon == std::string::npos || arg.starts_with(kLinkScheme) || !IsDecimalNumber(arg.substr(colon + 1)) ||
+            NamesExistingFile(arg, workingDirectory)) {
             args.push_back(std::move(arg));
             continue;
         }
@@ -76,8 +88,8 @@ int ProcessCommandLineInJava(JNIEnv* env, const std::string& workingDirectory, c
     const std::u16string directory = Platform::Utf8ToUtf16(workingDirectory);
     jstring directoryText =
         env->NewString(reinterpret_cast<const jchar*>(directory.data()), static_cast<jsize>(directory.size()));
-    const jint result = env->CallStaticIntMethod(
-        processor, method, directoryText, ToJavaStringArray(env, RemoveNativeSplashArgs(ParseCommandLine(commandLine))));
+    const std::vector<std::string> args = RemoveNativeSplashArgs(ParseCommandLine(commandLine, workingDirectory));
+    const jint result = env->CallStaticIntMethod(processor, method, directoryText, ToJavaStringArray(env, args));
     if (env->ExceptionOccurred() != nullptr) {
         Platform::MessageBox("Error", "Error sending command line to existing instance");
         // Cleared, so that this thread can serve the next command line.

@@ -104,8 +104,9 @@ jobjectArray ToJavaStringArray(JNIEnv* env, const std::vector<std::string>& args
 // ---- Command-line rewriting --------------------------------------------------
 
 // Splits the command line, drops the program path and turns each file:line
-// argument into "-l", line, file.
-std::vector<std::string> ParseCommandLine(std::string_view commandLine);
+// argument into "-l", line, file, unless the argument names an existing file as
+// a whole (a relative one is looked for in workingDirectory).
+std::vector<std::string> ParseCommandLine(std::string_view commandLine, const std::string& workingDirectory);
 // The arguments without any "/nativesplash" (letter case ignored).
 std::vector<std::string> RemoveNativeSplashArgs(std::vector<std::string> args);
 // Hands a forwarded command line to the command-line processor class; its result,

@@ -98,8 +98,10 @@ int main(int argc, char** argv)
     if (const int rc = CheckSingleInstance(); rc != -1) {
         return rc;
     }
-    Platform::SetEnvironmentVariable("VETCH_INITIAL_DIRECTORY", Platform::CurrentDirectory());
-    const std::vector<std::string> args = RemoveNativeSplashArgs(ParseCommandLine(Platform::CommandLine()));
+    const std::string initialDirectory = Platform::CurrentDirectory();
+    Platform::SetEnvironmentVariable("VETCH_INITIAL_DIRECTORY", initialDirectory);
+    const std::vector<std::string> args =
+        RemoveNativeSplashArgs(ParseCommandLine(Platform::CommandLine(), initialDirectory));
     const std::string ideHome = IdeHomeOf(Platform::ModuleFileName());
 
     if (!FindJvm(ideHome)) {

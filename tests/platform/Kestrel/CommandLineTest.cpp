@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 
 #include "Launcher.h"
 #include "Platform.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -12,15 +15,30 @@ using Strings = std::vector<std::string>;
 
 struct RewriteCase {
     const char* name;
-    std::string arguments;  // the command line after the program path
+    std::string arguments;  // the command line after the program path, "$dir" standing for the directory
     Strings args;
+    Strings files = {};  // made in the working directory first
 };
 
 class ParseCommandLineTest : public testing::TestWithParam<RewriteCase> {};
 
 TEST_P(ParseCommandLineTest, RewritesFileLineArguments)
 {
-    EXPECT_EQ(ParseCommandLine("\"/opt/ide/bin/brindlestudio64\" " + GetParam().arguments), GetParam().args);
+    const KestrelTest::TempDir dir;
+    for (const std::string& file : GetParam().files) {
+        KestrelTest::Touch(dir / file);
+    }
+    // The files are looked for in the directory given, not in the working directory.
+    KestrelTest::MakeDirectories(dir / "elsewhere");
+    const KestrelTest::ScopedWorkingDirectory elsewhere(dir / "elsewhere");
+    const auto fill = [&dir](std::string text) {
+        ReplaceAllInPlace(text, "$dir", dir.Path());
+        return text;
+    };
+    Strings expected;
+    std::transform(GetParam().args.begin(), GetParam().args.end(), std::back_inserter(expected), fill);
+    EXPECT_EQ(ParseCommandLine("\"/opt/ide/bin/brindlestudio64\" " + fill(GetParam().arguments), dir.Path()),
+              expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -42,7 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         RewriteCase{"line_switch_passes", "-l 12 a.txt", {"-l", "12", "a.txt"}},
         RewriteCase{"empty_argument", "\"\" x", {"", "x"}},
         RewriteCase{"several", "a:1 b c:2", {"-l", "1", "a", "b", "-l", "2", "c"}},
-        RewriteCase{"program_only", "", {}}),
+        RewriteCase{"program_only", "", {}},
+        RewriteCase{"existing_file_named_like_file_line", "meeting-12:30", {"meeting-12:30"}, {"meeting-12:30"}},
+        RewriteCase{"existing_file_by_absolute_path", "$dir/q3:4", {"$dir/q3:4"}, {"q3:4"}},
+        RewriteCase{"existing_directory", "sub:2", {"sub:2"}, {"sub:2/file"}},
+        RewriteCase{"existing_file_part_only", "a.txt:7", {"-l", "7", "a.txt"}, {"a.txt"}},
+        RewriteCase{"file_elsewhere_only", "b.txt:3", {"-l", "3", "b.txt"}, {"elsewhere/b.txt:3"}},
+        RewriteCase{"existing_and_not", "a:1 b:2", {"a:1", "-l", "2", "b"}, {"a:1"}}),
     [](const testing::TestParamInfo<RewriteCase>& info) { return std::string(info.param.name); });
 
 TEST(RemoveNativeSplashArgsTest, RemovesTheSwitchInAnyLetterCase)
@@ -54,7 +78,7 @@ TEST(RemoveNativeSplashArgsTest, RemovesTheSwitchInAnyLetterCase)
 
 TEST(RemoveNativeSplashArgsTest, ProgramPathNeverReachesJava)
 {
-    EXPECT_EQ(RemoveNativeSplashArgs(ParseCommandLine("\"/nativesplash\" /NativeSplash x")), (Strings{"x"}));
+    EXPECT_EQ(RemoveNativeSplashArgs(ParseCommandLine("\"/nativesplash\" /NativeSplash x", "/")), (Strings{"x"}));
 }
 
 TEST(InstanceKeyTest, IsThePathWithSeparatorsReplaced)

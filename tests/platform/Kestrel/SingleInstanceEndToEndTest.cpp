@@ -169,6 +169,30 @@ TEST_F(SingleInstanceTest, LaterStartsHandTheirCommandLineToTheRunningInstance)
     EXPECT_EQ(left, (Strings{".lock"}));
 }
 
+// A file whose name looks like file:line reaches the IDE as it is, in the first
+// start and in a forwarded line, each looked for from the directory of the start
+// that named it; the rewrite still applies to a name that no file has there.
+TEST_F(SingleInstanceTest, ExistingFileNamedLikeFileLinePassesAsItIs)
+{
+    Install();
+    const std::string elsewhere = temp_ / "elsewhere";
+    Touch(work_ + "/meeting-12:30");
+    Touch(elsewhere + "/minutes:5");
+    Touch(temp_ / "plans/q3:4");
+    const std::string absolute = temp_ / "plans/q3:4";
+    const Child first = StartRunningInstance({"meeting-12:30", "minutes:5", absolute, "--wait-for-stop"});
+    EXPECT_EQ(RecordedArgs(),
+              (Strings{"meeting-12:30", "-l", "5", "minutes", absolute, "--wait-for-stop"}));
+
+    const ChildEnd forwarded = RunLauncher({"minutes:5", "meeting-12:30", absolute}, Environment(), elsewhere);
+    ASSERT_TRUE(forwarded.exited) << forwarded.err;
+    EXPECT_EQ(forwarded.exitCode, 42) << forwarded.err;
+    const std::string thread = "thread=Kestrel external command processing thread (daemon)";
+    EXPECT_EQ(ForwardedCalls(), (std::vector<Strings>{{"dir=" + elsewhere, "arg=minutes:5", "arg=-l", "arg=30",
+                                                       "arg=meeting-12", "arg=" + absolute, thread}}));
+    StopRunningInstance(first);
+}
+
 TEST_F(SingleInstanceTest, AnswerAfterTheReplyTimeOutReachesTheStartAndItsCommandLineIsProcessedOnce)
 {
     Install();
