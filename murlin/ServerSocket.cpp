@@ -11,6 +11,7 @@
 
 #include "Log.h"
 #include "SocketPath.h"
+#include "StaleSocketFile.h"
 
 namespace {
 
@@ -97,6 +98,10 @@ bool ServerSocket::CreateNamePipe(std::string name, int id, OpenMode, TransMode)
     }
     DebugLog().stream << "server socket ok";
 
+    // A server of this name and id that crashed left its file: it would make the bind fail.
+    if (IsStaleSocketFile(path, address) && unlink(path.c_str()) == 0) {
+        DebugLog().stream << "stale socket file removed== " << path;
+    }
     const char* failure = nullptr;
     if (bind(socketHandle, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         failure = "bind error";

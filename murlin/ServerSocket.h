@@ -18,8 +18,10 @@ public:
     // Leaves the listening socket open.
     virtual ~ServerSocket() = default;
 
-    // Binds, makes the socket file 0600 and listens. A file left by an earlier
-    // server of the same name and id makes it fail; the file is never removed.
+    // Binds, makes the socket file 0600 and listens. A socket file of this user
+    // that an earlier server of the same name and id left, and on which nobody
+    // listens, is removed first; any other file at the path (a live server's,
+    // another user's, a symlink) makes it fail and is left alone.
     bool CreateNamePipe(std::string name, int id, OpenMode openMode, TransMode transMode);
     // Blocks until a client connects: its descriptor, or -1.
     long WaitForConnect();

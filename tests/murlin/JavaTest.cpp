@@ -121,19 +121,21 @@ TEST(JavaSocketTest, JavaClientTalksToAServerOfThisProcess)
     EXPECT_EQ(serve.get(), "hello from java end=-2");
 }
 
-TEST(JavaSocketTest, ClientOfThisProcessTalksToAJavaServer)
+namespace {
+
+// Starts the Java server scenario on name and id kId and talks to it as a client of
+// this process: a request, the server's reply, and the end of the connection.
+void ExpectJavaServerServesAClient(const std::string& name)
 {
-    std::string name = UniqueName();
     std::string pipeName = name + "_" + std::to_string(kId);
     std::string socketPath = "/tmp/" + pipeName + "_commandPipe";
-    RemoveAtEnd removePath(socketPath);
     auto java = StartJava({"murlintest.SocketChecks", "server", name, std::to_string(kId)});
 
     LocalSocket client;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     bool connected = false;
     while (!connected && std::chrono::steady_clock::now() < deadline) {
-        // Between its bind and its listen the server refuses; try again.
+        // Until the server listens (a file left by an earlier one may be there) connects are refused.
         connected = std::filesystem::exists(socketPath) &&
                     client.ConnectToServer(pipeName, LocalSocket::OpenMode::READ_WRITE,
                                            LocalSocket::TransMode::TRANS_BYTE);
@@ -157,6 +159,33 @@ TEST(JavaSocketTest, ClientOfThisProcessTalksToAJavaServer)
     EXPECT_NE(output.find("request=hello from c++\n"), std::string::npos) << output;
     EXPECT_NE(output.find("end=-2\n"), std::string::npos) << output;
     EXPECT_NE(output.find("[Previewer engine]client 发起连接...\n"), std::string::npos) << output;
+}
+
+}  // namespace
+
+TEST(JavaSocketTest, ClientOfThisProcessTalksToAJavaServer)
+{
+    std::string name = UniqueName();
+    RemoveAtEnd removePath("/tmp/" + name + "_" + std::to_string(kId) + "_commandPipe");
+    ExpectJavaServerServesAClient(name);
+}
+
+// An IDE that crashed leaves its socket file behind; started again, it serves
+// with the same name and id.
+TEST(JavaSocketTest, ServerCreatedAgainAfterItsProcessWasKilledServes)
+{
+    std::string name = UniqueName();
+    std::string socketPath = "/tmp/" + name + "_" + std::to_string(kId) + "_commandPipe";
+    RemoveAtEnd removePath(socketPath);
+    {
+        auto crashed = StartJava({"murlintest.SocketChecks", "server", name, std::to_string(kId)});
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!std::filesystem::exists(socketPath) && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }  // killed with SIGKILL
+    ASSERT_TRUE(std::filesystem::exists(socketPath));
+    ExpectJavaServerServesAClient(name);
 }
 
 namespace {

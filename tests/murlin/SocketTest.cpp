@@ -1,8 +1,12 @@
 // The client and server ends in this process, on socket files of their own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <future>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -211,27 +215,145 @@ TEST(ServerSocketTest, CreateLogsEachStep)
     EXPECT_EQ(lines[5], Prefix("server listen ok"));
 }
 
-TEST(ServerSocketTest, StaleSocketFileMakesBindFail)
+namespace {
+
+// What lies at the server's socket path before it is created.
+enum class Occupant {
+    StaleOwnSocket,             // left by a server of this user that ended
+    LiveOwnServer,              // a server of this user listens on it
+    OwnRegularFile,
+    OwnSymlinkToAStaleSocket,   // both of this user
+    StaleSocketOfAnotherUser,
+    LiveListenerOfAnotherUser,
+};
+
+struct OccupantCase {
+    const char* name;
+    Occupant occupant;
+    bool created;  // false: "bind error", and the file stays as it was
+};
+
+void PrintTo(const OccupantCase& row, std::ostream* out)
 {
-    std::string name = UniqueName();
-    std::string path = "/tmp/" + name + "_1_commandPipe";
-    RemoveAtEnd removePath(path);
+    *out << row.name;
+}
+
+// A socket file at `path` on which nobody listens, as a server that ended leaves it.
+void MakeStaleSocket(const std::string& path)
+{
+    int stale = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    close(stale);
+}
+
+struct FileIdentity {
+    ino_t inode;
+    uid_t owner;
+    mode_t mode;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path)
+{
+    struct stat status {};
+    EXPECT_EQ(lstat(path.c_str(), &status), 0) << path;
+    return {status.st_ino, status.st_uid, status.st_mode};
+}
+
+class ServerOverAFileTest : public testing::TestWithParam<OccupantCase> {
+protected:
+    void SetUp() override
     {
-        // A server that ended without removing its file.
-        int stale = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, path.size());
-        ASSERT_EQ(bind(stale, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
-        close(stale);
+        const Occupant occupant = GetParam().occupant;
+        const bool anotherUser =
+            occupant == Occupant::StaleSocketOfAnotherUser || occupant == Occupant::LiveListenerOfAnotherUser;
+        if (std::string why = murlin_test::WhyNoOtherUser(); anotherUser && !why.empty()) {
+            GTEST_SKIP() << "cannot make a file of another user: " << why;
+        }
+        switch (occupant) {
+        case Occupant::StaleOwnSocket:
+            MakeStaleSocket(path);
+            break;
+        case Occupant::LiveOwnServer:
+            ASSERT_TRUE(live.CreateNamePipe(name, kId, kServerOpenMode, kServerTransMode));
+            break;
+        case Occupant::OwnRegularFile:
+            close(open(path.c_str(), O_CREAT | O_WRONLY, 0600));
+            break;
+        case Occupant::OwnSymlinkToAStaleSocket:
+            MakeStaleSocket(target);
+            ASSERT_EQ(symlink(target.c_str(), path.c_str()), 0);
+            break;
+        case Occupant::StaleSocketOfAnotherUser:
+            MakeStaleSocket(path);
+            ASSERT_EQ(lchown(path.c_str(), getpwnam("nobody")->pw_uid, getgrnam("nogroup")->gr_gid), 0);
+            break;
+        case Occupant::LiveListenerOfAnotherUser:
+            listener.emplace(murlin_test::StartListenerAsAnotherUser(path));
+            break;
+        }
     }
+
+    std::string name = UniqueName();
+    std::string path = "/tmp/" + name + "_" + std::to_string(kId) + "_commandPipe";
+    std::string target = "/tmp/" + name + "_target";
+    RemoveAtEnd removePath{path};
+    RemoveAtEnd removeTarget{target};
+    ServerSocket live;
+    std::optional<murlin_test::ChildProcess> listener;
+};
+
+}  // namespace
+
+TEST_P(ServerOverAFileTest, CreateRemovesOnlyAStaleSocketOfItsOwnUser)
+{
+    const FileIdentity before = IdentityOf(path);
     ServerSocket server;
     CapturedOutput out;
-    int before = OpenDescriptorCount();
-    EXPECT_FALSE(server.CreateNamePipe(name, 1, kServerOpenMode, kServerTransMode));
-    EXPECT_EQ(OpenDescriptorCount(), before);
-    EXPECT_EQ(out.Finish().back(), Prefix("bind error"));
+    const int descriptorsBefore = OpenDescriptorCount();
+    const bool created = server.CreateNamePipe(name, kId, kServerOpenMode, kServerTransMode);
+    const int descriptorsAfter = OpenDescriptorCount();
+    Lines lines = out.Finish();
+    ASSERT_EQ(created, GetParam().created) << testing::PrintToString(lines);
+    if (!created) {
+        EXPECT_EQ(lines.back(), Prefix("bind error"));
+        EXPECT_EQ(descriptorsAfter, descriptorsBefore);
+        EXPECT_EQ(IdentityOf(path), before);
+        if (GetParam().occupant == Occupant::OwnSymlinkToAStaleSocket) {
+            EXPECT_TRUE(S_ISSOCK(IdentityOf(target).mode));
+        }
+        if (GetParam().occupant == Occupant::LiveOwnServer) {
+            // The live server still serves, and the first connection it accepts is its client's.
+            LocalSocket client;
+            ASSERT_TRUE(client.ConnectToServer(name + "_" + std::to_string(kId), kOpenMode, kTransMode));
+            const int connection = static_cast<int>(live.WaitForConnect());
+            client << std::string("x");
+            char byte = 0;
+            EXPECT_EQ(ServerSocket::ReadData(&byte, 1, connection), 1);
+            ServerSocket::CloseHandleFromServer(connection);
+        }
+        return;
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), Prefix("stale socket file removed== " + path)), lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_EQ(lines.back(), Prefix("server listen ok"));
+    LocalSocket client;
+    ASSERT_TRUE(client.ConnectToServer(name + "_" + std::to_string(kId), kOpenMode, kTransMode));
+    EXPECT_GE(server.WaitForConnect(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ServerOverAFileTest,
+    testing::Values(OccupantCase{"StaleOwnSocket", Occupant::StaleOwnSocket, true},
+                    OccupantCase{"LiveOwnServer", Occupant::LiveOwnServer, false},
+                    OccupantCase{"OwnRegularFile", Occupant::OwnRegularFile, false},
+                    OccupantCase{"OwnSymlinkToAStaleSocket", Occupant::OwnSymlinkToAStaleSocket, false},
+                    OccupantCase{"StaleSocketOfAnotherUser", Occupant::StaleSocketOfAnotherUser, false},
+                    OccupantCase{"LiveListenerOfAnotherUser", Occupant::LiveListenerOfAnotherUser, false}),
+    [](const testing::TestParamInfo<OccupantCase>& info) { return std::string(info.param.name); });
 
 TEST(ServerSocketTest, NameTooLongForASocketPathIsRefused)
 {
