@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "JniExports.h"
+#include "Log.h"
 
 namespace {
 
@@ -95,24 +96,40 @@ struct Frame {
     int height;
 };
 
+// Logs and clears an exception that handing a frame over raised (the receiver's,
+// or an OutOfMemoryError), so that no later JNI call of this thread runs with it
+// pending, which JNI leaves undefined, and the next frames still come.
+void ClearFrameException(JNIEnv* env, const char* step)
+{
+    if (!env->ExceptionCheck()) {
+        return;
+    }
+    ErrorLog().stream << step << " threw an exception; cleared";
+    env->ExceptionDescribe();  // its class, message and stack on Java's standard error; clears it
+}
+
 void Deliver(JNIEnv* env, jobject receiver, const Targets& targets, const Frame& frame)
 {
     LocalRef rect(env, env->NewObject(targets.rectClass, targets.rectInit, frame.x, frame.y, frame.width,
                                       frame.height));
     if (rect.get() == nullptr) {
+        ClearFrameException(env, "Rect");
         return;
     }
     LocalRef array(env, env->NewIntArray(frame.width * frame.height));
     if (array.get() == nullptr) {
+        ClearFrameException(env, "NewIntArray");
         return;
     }
     jint* elements = env->GetIntArrayElements(array.get(), nullptr);
     if (elements == nullptr) {
+        ClearFrameException(env, "GetIntArrayElements");
         return;
     }
     FillIntArray(elements, frame.pixels, frame.stride, 0, frame.x, frame.y, frame.width, frame.height);
     env->ReleaseIntArrayElements(array.get(), elements, 0);
     env->CallVoidMethod(receiver, targets.onBufferReady, array.get(), rect.get());
+    ClearFrameException(env, "onVYNBufferReady");
 }
 
 void DeliverTo(JNIEnv* env, const Receiver& receiver, const Frame& frame)

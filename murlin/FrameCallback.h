@@ -14,7 +14,9 @@ extern "C" {
 // of `stride` pixels, to the registered Java object as packed integers and a
 // Rect. Callable from any thread, one at a time; the third argument is not read.
 // The receiver's method and the Rect class are those its registering Java
-// thread found, so receivers loaded by any class loader get frames.
+// thread found, so receivers loaded by any class loader get frames. An exception
+// that handing the frame over raises (the receiver's own) is logged on standard
+// error and cleared, so the thread can take the next frame.
 void DispatchBuffer(const unsigned char* pixels, int stride, int /*notRead*/, int x, int y, int width,
                     int height);
 

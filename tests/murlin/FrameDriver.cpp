@@ -40,6 +40,31 @@ JNIEXPORT jboolean JNICALL Java_murlintest_FrameDriver_callOnNewThread(JNIEnv* e
     return attachedAfter ? JNI_TRUE : JNI_FALSE;
 }
 
+JNIEXPORT void JNICALL Java_murlintest_FrameDriver_callOnAttachedThread(JNIEnv* env, jclass, jlong address,
+                                                                       jbyteArray pixels, jint stride, jint x,
+                                                                       jint y, jintArray widths, jintArray heights)
+{
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    auto bytes = CopyBytes(env, pixels);
+    std::vector<jint> frameWidths(env->GetArrayLength(widths));
+    std::vector<jint> frameHeights(frameWidths.size());
+    env->GetIntArrayRegion(widths, 0, static_cast<jsize>(frameWidths.size()), frameWidths.data());
+    env->GetIntArrayRegion(heights, 0, static_cast<jsize>(frameHeights.size()), frameHeights.data());
+    auto callback = reinterpret_cast<FrameCallback>(address);
+    std::thread engine([&] {
+        void* engineEnv = nullptr;
+        if (vm->AttachCurrentThread(&engineEnv, nullptr) != JNI_OK) {
+            return;
+        }
+        for (std::size_t frame = 0; frame < frameWidths.size(); ++frame) {
+            callback(bytes.data(), stride, 1, x, y, frameWidths[frame], frameHeights[frame]);
+        }
+        vm->DetachCurrentThread();
+    });
+    engine.join();
+}
+
 JNIEXPORT void JNICALL Java_murlintest_FrameDriver_callOnThisThread(JNIEnv* env, jclass, jlong address,
                                                                    jbyteArray pixels, jint stride, jint x, jint y,
                                                                    jint width, jint height)

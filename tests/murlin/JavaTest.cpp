@@ -20,9 +20,9 @@ namespace {
 
 constexpr int kId = 5;
 
-// Runs one scenario and expects it to pass with no complaint of -Xcheck:jni.
-void ExpectScenarioPasses(const std::vector<std::string>& arguments,
-                          const std::string& classPath = MURLIN_TEST_CLASSES)
+// Runs one scenario and expects it to pass with no complaint of -Xcheck:jni; its output.
+std::string ExpectScenarioPasses(const std::vector<std::string>& arguments,
+                                 const std::string& classPath = MURLIN_TEST_CLASSES)
 {
     auto java = StartJava(arguments, classPath);
     int status = java.Wait();
@@ -30,6 +30,7 @@ void ExpectScenarioPasses(const std::vector<std::string>& arguments,
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("PASS\n"), std::string::npos) << output;
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
+    return output;
 }
 
 // A scenario that serves a pipe of its own.
@@ -203,22 +204,57 @@ class JavaFrameTest : public testing::TestWithParam<std::tuple<std::string, Load
 
 }  // namespace
 
+// The frames of a scenario that were not handed over whole: the library logs
+// each (the step that threw), and Java describes the exception.
+struct FailedFrames {
+    std::string line;
+    int count = 0;
+    std::string exception;
+};
+
+FailedFrames FailedFramesOf(const std::string& scenario)
+{
+    if (scenario == "throwing-receiver") {
+        return {"[Previewer engine]onVYNBufferReady threw an exception; cleared\n", 4,
+                "java.lang.IllegalStateException: frame 4 refused\n"};
+    }
+    if (scenario == "frame-too-large-for-the-heap") {
+        return {"[Previewer engine]NewIntArray threw an exception; cleared\n", 1, "java.lang.OutOfMemoryError"};
+    }
+    return {};
+}
+
+int Occurrences(const std::string& text, const std::string& part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); !part.empty() && at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
 TEST_P(JavaFrameTest, ScenarioHolds)
 {
     auto [scenario, loader] = GetParam();
+    std::string output;
     if (loader == Loader::System) {
-        ExpectScenarioPasses({"murlintest.FrameChecks", scenario});
+        output = ExpectScenarioPasses({"murlintest.FrameChecks", scenario});
     } else {
-        ExpectScenarioPasses(
+        output = ExpectScenarioPasses(
             {"murlinloader.PluginLauncher", MURLIN_TEST_CLASSES, "murlintest.FrameChecks", scenario},
             MURLIN_LAUNCHER_CLASSES);
     }
+    const FailedFrames failed = FailedFramesOf(scenario);
+    EXPECT_EQ(Occurrences(output, " threw an exception; cleared"), failed.count) << output;
+    EXPECT_EQ(Occurrences(output, failed.line), failed.count) << output;
+    EXPECT_NE(output.find(failed.exception), std::string::npos) << output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, JavaFrameTest,
     testing::Combine(testing::Values<std::string>("new-thread", "this-thread", "width-zero", "second-receiver", "no-method",
-                                     "negative-size"),
+                                                  "negative-size", "throwing-receiver",
+                                                  "frame-too-large-for-the-heap"),
                      testing::Values(Loader::System, Loader::Plugin)),
     [](const testing::TestParamInfo<JavaFrameTest::ParamType>& info) {
         std::string name = std::get<0>(info.param);  // a test name holds no '-'

@@ -19,6 +19,8 @@ public final class FrameChecks {
             case "second-receiver" -> secondReceiver();
             case "no-method" -> noMethod();
             case "negative-size" -> negativeSize();
+            case "throwing-receiver" -> throwingReceiver();
+            case "frame-too-large-for-the-heap" -> frameTooLargeForTheHeap();
             default -> Check.that(false, "unknown scenario " + args[0]);
         }
         Check.pass();
@@ -82,6 +84,29 @@ public final class FrameChecks {
         } catch (NoSuchMethodError expected) {
             Check.that(expected.getMessage().contains("onVYNBufferReady"), "error " + expected);
         }
+    }
+
+    // The receiver throws at every frame: each exception is cleared on the engine's
+    // thread, which stays attached, and on a Java thread, and the later frames come.
+    private static void throwingReceiver() {
+        RecordingFrame frame = new RecordingFrame();
+        frame.throwing = true;
+        long address = frame.nativeGetPreviewCallbackRef();
+        FrameDriver.callOnAttachedThread(address, PIXELS, 4, 1, 0, new int[] {2, 2, 2}, new int[] {1, 1, 1});
+        Check.equal(3, frame.frames(), "frames delivered on the engine thread");
+        checkFrame(frame, 2, PACKED, new Rect(1, 0, 2, 1));
+        FrameDriver.callOnThisThread(address, PIXELS, 4, 1, 0, 2, 1);
+        Check.equal(4, frame.frames(), "frames delivered");
+    }
+
+    // A frame whose array does not fit the heap (-Xmx64m) is not delivered; the
+    // frame after it is.
+    private static void frameTooLargeForTheHeap() {
+        RecordingFrame frame = new RecordingFrame();
+        long address = frame.nativeGetPreviewCallbackRef();
+        FrameDriver.callOnAttachedThread(address, PIXELS, 4, 1, 0, new int[] {8192, 2}, new int[] {8192, 1});
+        Check.equal(1, frame.frames(), "frames delivered");
+        checkFrame(frame, 0, PACKED, new Rect(1, 0, 2, 1));
     }
 
     private static void negativeSize() {

@@ -15,6 +15,14 @@ final class FrameDriver {
     static native boolean callOnNewThread(long address, byte[] pixels, int stride, int x, int y, int width,
             int height);
 
+    /**
+     * Calls it once per element of widths and heights, in order, on one new native
+     * thread that attaches itself to the JVM first and stays attached until the last
+     * call has returned, as an engine that keeps its thread attached does.
+     */
+    static native void callOnAttachedThread(long address, byte[] pixels, int stride, int x, int y, int[] widths,
+            int[] heights);
+
     /** Calls it on the calling Java thread. */
     static native void callOnThisThread(long address, byte[] pixels, int stride, int x, int y, int width,
             int height);
