@@ -17,18 +17,33 @@ std::vector<unsigned char> CopyBytes(JNIEnv* env, jbyteArray array)
     return bytes;
 }
 
+std::vector<jint> CopyInts(JNIEnv* env, jintArray array)
+{
+    std::vector<jint> ints(env->GetArrayLength(array));
+    env->GetIntArrayRegion(array, 0, static_cast<jsize>(ints.size()), ints.data());
+    return ints;
+}
+
+// Runs `engine` with the JVM on a new native thread, one the JVM has never seen,
+// and waits for its end.
+template <class Engine>
+void RunOnNewThread(JNIEnv* env, Engine engine)
+{
+    JavaVM* vm = nullptr;
+    env->GetJavaVM(&vm);
+    std::thread(engine, vm).join();
+}
+
 }  // namespace
 
 JNIEXPORT jboolean JNICALL Java_murlintest_FrameDriver_callOnNewThread(JNIEnv* env, jclass, jlong address,
                                                                        jbyteArray pixels, jint stride, jint x,
                                                                        jint y, jint width, jint height)
 {
-    JavaVM* vm = nullptr;
-    env->GetJavaVM(&vm);
     auto bytes = CopyBytes(env, pixels);
     auto callback = reinterpret_cast<FrameCallback>(address);
     bool attachedAfter = false;
-    std::thread engine([&] {
+    RunOnNewThread(env, [&](JavaVM* vm) {
         callback(bytes.data(), stride, 1, x, y, width, height);
         void* threadEnv = nullptr;
         attachedAfter = vm->GetEnv(&threadEnv, JNI_VERSION_1_6) != JNI_EDETACHED;
@@ -36,7 +51,6 @@ JNIEXPORT jboolean JNICALL Java_murlintest_FrameDriver_callOnNewThread(JNIEnv* e
             vm->DetachCurrentThread();  // keep the JVM able to end
         }
     });
-    engine.join();
     return attachedAfter ? JNI_TRUE : JNI_FALSE;
 }
 
@@ -44,25 +58,20 @@ JNIEXPORT void JNICALL Java_murlintest_FrameDriver_callOnAttachedThread(JNIEnv* 
                                                                        jbyteArray pixels, jint stride, jint x,
                                                                        jint y, jintArray widths, jintArray heights)
 {
-    JavaVM* vm = nullptr;
-    env->GetJavaVM(&vm);
     auto bytes = CopyBytes(env, pixels);
-    std::vector<jint> frameWidths(env->GetArrayLength(widths));
-    std::vector<jint> frameHeights(frameWidths.size());
-    env->GetIntArrayRegion(widths, 0, static_cast<jsize>(frameWidths.size()), frameWidths.data());
-    env->GetIntArrayRegion(heights, 0, static_cast<jsize>(frameHeights.size()), frameHeights.data());
+    auto frameWidths = CopyInts(env, widths);
+    auto frameHeights = CopyInts(env, heights);
     auto callback = reinterpret_cast<FrameCallback>(address);
-    std::thread engine([&] {
+    RunOnNewThread(env, [&](JavaVM* vm) {
         void* engineEnv = nullptr;
         if (vm->AttachCurrentThread(&engineEnv, nullptr) != JNI_OK) {
             return;
         }
-        for (std::size_t frame = 0; frame < frameWidths.size(); ++frame) {
+        for (std::size_t frame = 0; frame < frameWidths.size() && frame < frameHeights.size(); ++frame) {
             callback(bytes.data(), stride, 1, x, y, frameWidths[frame], frameHeights[frame]);
         }
         vm->DetachCurrentThread();
     });
-    engine.join();
 }
 
 JNIEXPORT void JNICALL Java_murlintest_FrameDriver_callOnThisThread(JNIEnv* env, jclass, jlong address,
