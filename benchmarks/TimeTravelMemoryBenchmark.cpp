@@ -4,6 +4,8 @@
 // among them. The counters give the adapter's resident memory after the first stop
 // and after the last, the most it held after any stop, its peak, and how many stops
 // the record kept.
+// And what the record's estimate of an answer's size costs for an answer of 100,000
+// children, next to what writing that answer as JSON costs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +13,9 @@
 #include <string>
 
 #include "EndToEndSupport.h"
+#include "debugger/AnswerFootprint.h"
+#include "protocol/InspectionResponses.h"
+#include "protocol/ResponseManager.h"
 #include "support/DapClient.h"
 #include "support/MarkerLine.h"
 #include "support/TempDir.h"
@@ -95,5 +100,52 @@ void BM_RecordOfLargeStops(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RecordOfLargeStops)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// 100,000 elements of a vector of int as the adapter answers them.
+const Dap::Protocol::VariablesResponse& LargeAnswer()
+{
+    static const Dap::Protocol::VariablesResponse answer = [] {
+        Dap::Protocol::VariablesResponse built;
+        built.success = true;
+        built.variables.reserve(100000);
+        for (int i = 0; i < 100000; ++i) {
+            Dap::Protocol::Variable element;
+            element.name = "[" + std::to_string(i) + "]";
+            element.value = std::to_string(i);
+            element.type = "int";
+            element.evaluateName = "numbers._M_impl._M_start[" + std::to_string(i) + "]";
+            element.memoryAddress = "0x000055555556aeb0";
+            element.declaredLine = 0;
+            element.isVarCreated = true;
+            built.variables.push_back(std::move(element));
+        }
+        return built;
+    }();
+    return answer;
+}
+
+void BM_FootprintOfALargeAnswer(benchmark::State& state)
+{
+    const auto& answer = LargeAnswer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Dap::AnswerFootprint(answer));
+    }
+    state.counters["estimate_MB"] = static_cast<double>(Dap::AnswerFootprint(answer)) / 1e6;
+}
+BENCHMARK(BM_FootprintOfALargeAnswer)->Unit(benchmark::kMillisecond);
+
+void BM_TextOfALargeAnswer(benchmark::State& state)
+{
+    Dap::ResponseManager::GetInstance().Init();
+    const auto& answer = LargeAnswer();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(Dap::ResponseManager::GetInstance().ToText(answer));
+    }
+}
+BENCHMARK(BM_TextOfALargeAnswer)->Unit(benchmark::kMillisecond);
 
 }  // namespace

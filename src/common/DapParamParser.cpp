@@ -17,6 +17,7 @@ const std::string LINK_PREFIX = "--link=";
 const std::string LOG_LEVEL_PREFIX = "--loglevel=";
 const std::string LOG_SIZE_PREFIX = "--logsize=";
 const std::string TTD_PREFIX = "--ttd=";
+const std::string TTD_SIZE_PREFIX = "--ttdsize=";
 const std::string LINK_STD = "std";
 const std::string DEBUGGER_LLDB_API = "lldbapi";
 
@@ -91,6 +92,7 @@ bool DapParamParser::ParseParam(const std::string& argument)
         {&LOG_LEVEL_PREFIX, &DapParamParser::SetLogLevel},
         {&LOG_SIZE_PREFIX, &DapParamParser::CheckLogSize},
         {&TTD_PREFIX, &DapParamParser::CheckTtd},
+        {&TTD_SIZE_PREFIX, &DapParamParser::CheckTtdSize},
     };
     for (const auto& [prefix, handler] : handlers) {
         size_t found = argument.find(*prefix);
@@ -150,12 +152,7 @@ bool DapParamParser::CheckDebuggerType(const std::string& value)
 
 bool DapParamParser::CheckLogSize(const std::string& value)
 {
-    int size = 0;
-    if (!CommonUtils::StrToInt(value, size) || size <= 0) {
-        return Fail("ERROR: log size is invalid!");
-    }
-    options_[LOG_SIZE_PREFIX] = value;
-    return true;
+    return StorePositive(LOG_SIZE_PREFIX, value, "ERROR: log size is invalid!");
 }
 
 bool DapParamParser::CheckTtd(const std::string& value)
@@ -166,6 +163,11 @@ bool DapParamParser::CheckTtd(const std::string& value)
     }
     options_[TTD_PREFIX] = value;
     return true;
+}
+
+bool DapParamParser::CheckTtdSize(const std::string& value)
+{
+    return StorePositive(TTD_SIZE_PREFIX, value, "ERROR: ttd size is invalid!");
 }
 
 bool DapParamParser::SetLink(const std::string& value)
@@ -209,8 +211,7 @@ std::string DapParamParser::GetLogLevel() const
 
 int DapParamParser::GetLogSize() const
 {
-    int size = DEFAULT_LOG_SIZE;
-    return CommonUtils::StrToInt(Get(LOG_SIZE_PREFIX, ""), size) ? size : DEFAULT_LOG_SIZE;
+    return PositiveOr(LOG_SIZE_PREFIX, DEFAULT_LOG_SIZE);
 }
 
 std::string DapParamParser::GetDebuggerType() const
@@ -228,6 +229,11 @@ int DapParamParser::GetTTD() const
     return StoiOrEmpty(Get(TTD_PREFIX, "0")).value_or(0);
 }
 
+int DapParamParser::GetTtdSize() const
+{
+    return PositiveOr(TTD_SIZE_PREFIX, DEFAULT_TTD_SIZE);
+}
+
 bool DapParamParser::Fail(const std::string& error)
 {
     lastError_ = error;
@@ -238,6 +244,23 @@ std::string DapParamParser::Get(const std::string& prefix, const std::string& fa
 {
     auto found = options_.find(prefix);
     return found == options_.end() ? fallback : found->second;
+}
+
+// A size in MiB: a whole number above zero that fits an int.
+bool DapParamParser::StorePositive(const std::string& prefix, const std::string& value, const std::string& error)
+{
+    int size = 0;
+    if (!CommonUtils::StrToInt(value, size) || size <= 0) {
+        return Fail(error);
+    }
+    options_[prefix] = value;
+    return true;
+}
+
+int DapParamParser::PositiveOr(const std::string& prefix, int fallback) const
+{
+    int size = fallback;
+    return CommonUtils::StrToInt(Get(prefix, ""), size) ? size : fallback;
 }
 
 }  // namespace Dap

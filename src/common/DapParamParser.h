@@ -13,6 +13,9 @@ namespace Dap {
 // last value. The map is written only during the parse, before any other thread exists.
 class DapParamParser {
 public:
+    // MiB that the time-travel record's answers may hold without "--ttdsize=".
+    static constexpr int DEFAULT_TTD_SIZE = 512;
+
     static DapParamParser& GetInstance();
 
     bool ParseDebugOption(const std::vector<std::string>& args, DebugOption& option);
@@ -23,6 +26,7 @@ public:
     bool CheckDebuggerType(const std::string& value);
     bool CheckLogSize(const std::string& value);
     bool CheckTtd(const std::string& value);
+    bool CheckTtdSize(const std::string& value);
     bool CheckDirectory(const std::string& path);
     bool SetLink(const std::string& value);
     bool SetLogLevel(const std::string& value);
@@ -37,6 +41,7 @@ public:
     std::string GetDebuggerType() const;
     std::string GetLink() const;
     int GetTTD() const;
+    int GetTtdSize() const;
 
     std::string GetErrorText() const { return lastError_; }
     void Clear() { options_.clear(); }
@@ -44,6 +49,8 @@ public:
 private:
     bool Fail(const std::string& error);
     std::string Get(const std::string& prefix, const std::string& fallback) const;
+    bool StorePositive(const std::string& prefix, const std::string& value, const std::string& error);
+    int PositiveOr(const std::string& prefix, int fallback) const;
 
     std::map<std::string, std::string> options_;
     std::string lastError_;

@@ -1,5 +1,6 @@
 #include "debugger/DebuggerFactory.h"
 
+#include "common/DapParamParser.h"
 #include "debugger/TimeTravelDebugManager.h"
 #include "debugger/lldbapi/LLDBApiDebugger.h"
 
@@ -12,7 +13,8 @@ std::shared_ptr<Debugger> CreateDebugger(const DebugOption& option)
         return nullptr;
     }
     auto debugger = std::make_shared<LLDBApiDebugger>(DebuggerSettings{});
-    debugger->timeTravelManager = std::make_shared<TimeTravelDebugManager>(debugger);
+    const size_t recordBudget = static_cast<size_t>(DapParamParser::GetInstance().GetTtdSize()) << 20;
+    debugger->timeTravelManager = std::make_shared<TimeTravelDebugManager>(debugger, recordBudget);
     return debugger;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -25,6 +26,8 @@ struct RecordNode {
     std::map<std::pair<int64_t, std::string>, StoredResponse> stackTraceResponses;      // threadId, command
     std::map<std::pair<int64_t, std::string>, StoredResponse> scopesResponses;          // frameId, command
     std::map<std::tuple<int64_t, int64_t, std::string>, StoredResponse> variablesResponses;  // reference, start, command
+    // What the kept answers hold in memory, about; read and written on the message thread.
+    size_t answerBytes = 0;
 };
 
 }  // namespace Dap

@@ -4,6 +4,7 @@
 
 #include "common/Log.h"
 #include "common/TimeUtil.h"
+#include "debugger/AnswerFootprint.h"
 #include "protocol/InspectionRequests.h"
 #include "protocol/ProtocolConstants.h"
 
@@ -23,7 +24,8 @@ int64_t StartOf(const Protocol::VariablesArguments& arguments)
 
 }  // namespace
 
-TimeTravelDebugManager::TimeTravelDebugManager(std::shared_ptr<LLDBApiDebugger> owner) : debugger(std::move(owner))
+TimeTravelDebugManager::TimeTravelDebugManager(std::shared_ptr<LLDBApiDebugger> owner, size_t recordBudget)
+    : recordBudget(recordBudget), debugger(std::move(owner))
 {
     InitHandlerMaps();
     LOGI("Time travel debug manager initialized successfully.");
@@ -129,8 +131,71 @@ void TimeTravelDebugManager::RecordResponse(const RequestArgumentsContent& conte
         LOGI("Not Supported ResponseHandler : command = ", command);
         return;
     }
-    recorder->second(newest, response, content);
+    recorder->second(newest, Keepable(newest, command, content, response), content);
+    if (askedNodes.empty() || askedNodes.back() != newest) {
+        askedNodes.push_back(newest);
+    }
     BuildWorkStack(newest);
+    TrimRecord();
+}
+
+// The answer as the stop keeps it, in place of what it kept under the same key: none
+// when the answer would take more than its share of the budget, or the stop more than
+// the whole budget; the stop then answers that question as one not asked at it.
+TimeTravelDebugManager::ResponsePtr TimeTravelDebugManager::Keepable(const NodePtr& node, const std::string& command,
+    const RequestArgumentsContent& content, const ResponsePtr& response)
+{
+    const ResponsePtr replaced = getters.at(command)(node, content);
+    const size_t replacedBytes = replaced ? AnswerFootprint(*replaced) : 0;
+    const size_t bytes = response ? AnswerFootprint(*response) : 0;
+    const bool keep = bytes <= AnswerLimit() && node->answerBytes - replacedBytes + bytes <= recordBudget;
+    if (!keep) {
+        LOGI("The answer is too large to keep: command = ", command, ", ", bytes, " bytes");
+    }
+    const size_t keptAnswerBytes = keep ? bytes : 0;
+    node->answerBytes = node->answerBytes - replacedBytes + keptAnswerBytes;
+    keptBytes = keptBytes - replacedBytes + keptAnswerBytes;
+    return keep ? response : nullptr;
+}
+
+// The newest stop always stays: it alone holds no more than the budget.
+void TimeTravelDebugManager::TrimRecord()
+{
+    while (askedNodes.size() > 1 && (keptBytes > recordBudget || askedNodes.size() > MAX_RECORD_NODES)) {
+        DropOldestStop();
+    }
+}
+
+// The oldest stop that was asked about leaves the record with every older stop, and
+// leaves the replay; its answers go with it.
+void TimeTravelDebugManager::DropOldestStop()
+{
+    NodePtr oldest = std::move(askedNodes.front());
+    askedNodes.pop_front();
+    keptBytes -= oldest->answerBytes;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        auto found = std::find(recordNodes.begin(), recordNodes.end(), oldest);
+        if (found != recordNodes.end()) {
+            recordNodes.erase(recordNodes.begin(), found + 1);
+        }
+    }
+    RemoveFromWorkStacks(oldest);
+    LOGI("Record point ", oldest->id, " dropped, the record keeps ", keptBytes, " bytes of answers");
+}
+
+// When the dropped stop was the current one (the stacks moved by a jump outside undo
+// mode), the top of the stack that still has one becomes current on both.
+void TimeTravelDebugManager::RemoveFromWorkStacks(const NodePtr& node)
+{
+    for (std::vector<NodePtr>* stack : {&reverseStack, &forwardStack}) {
+        stack->erase(std::remove(stack->begin(), stack->end(), node), stack->end());
+    }
+    if (!forwardStack.empty() && (reverseStack.empty() || reverseStack.back() != forwardStack.back())) {
+        reverseStack.push_back(forwardStack.back());
+    } else if (forwardStack.empty() && !reverseStack.empty()) {
+        forwardStack.push_back(reverseStack.back());
+    }
 }
 
 void TimeTravelDebugManager::BuildWorkStack(const NodePtr& node)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/DapParamParser.h"
 #include "debugger/RecordNode.h"
 #include "debugger/RequestArgumentsContent.h"
 #include "protocol/ProtocolMessage.h"
@@ -26,6 +29,9 @@ class LLDBApiDebugger;
 // replay moves, are touched on the message thread only: reverseStack holds the
 // past up to the current node, forwardStack the future down to it; their shared
 // top is the current node.
+// The kept answers stay within a budget of bytes: beyond it the oldest stops that
+// were asked about leave the record and the replay, and an answer that would take
+// more than a quarter of the budget is not kept at all.
 class TimeTravelDebugManager {
 public:
     using NodePtr = std::shared_ptr<RecordNode>;
@@ -33,8 +39,11 @@ public:
     using Recorder = std::function<void(const NodePtr&, const ResponsePtr&, const RequestArgumentsContent&)>;
     using Getter = std::function<ResponsePtr(const NodePtr&, const RequestArgumentsContent&)>;
     static constexpr size_t MAX_RECORD_NODES = 10000;
+    static constexpr size_t DEFAULT_RECORD_BUDGET = size_t{DapParamParser::DEFAULT_TTD_SIZE} << 20;
+    static constexpr size_t ANSWER_SHARE = 4;
 
-    explicit TimeTravelDebugManager(std::shared_ptr<LLDBApiDebugger> owner);
+    explicit TimeTravelDebugManager(std::shared_ptr<LLDBApiDebugger> owner,
+        size_t recordBudget = DEFAULT_RECORD_BUDGET);
 
     void InitHandlerMaps();
     void CreateRecordNode(const Protocol::StoppedEventBody& body);
@@ -46,6 +55,10 @@ public:
     void BuildWorkStack(const NodePtr& node);
     void AddNodeToWorkStack(std::vector<NodePtr>& first, std::vector<NodePtr>& second, const NodePtr& node);
     bool IsSupportedReason(const std::string& name) const;
+    // The most that the kept answers hold, and the most that one of them may hold.
+    size_t RecordBudget() const { return recordBudget; }
+    size_t AnswerLimit() const { return recordBudget / ANSWER_SHARE; }
+    size_t KeptBytes() const { return keptBytes; }
 
     static void RecordThreadsResponse(const NodePtr& node, const ResponsePtr& response, const RequestArgumentsContent&);
     static void RecordStackTraceResponse(const NodePtr& node, const ResponsePtr& response,
@@ -98,6 +111,11 @@ public:
 private:
     NodePtr MakeNode(const Protocol::StoppedEventBody& body, const std::string& reasonName);
     NodePtr NewestNode() const;
+    ResponsePtr Keepable(const NodePtr& node, const std::string& command, const RequestArgumentsContent& content,
+        const ResponsePtr& response);
+    void TrimRecord();
+    void DropOldestStop();
+    void RemoveFromWorkStacks(const NodePtr& node);
     void MoveOne(std::vector<NodePtr>& source, std::vector<NodePtr>& destination);
     bool WalkBackToBreakpoint(std::vector<NodePtr>& source, std::vector<NodePtr>& destination);
     uint32_t NextSeq() const;
@@ -108,6 +126,11 @@ private:
     std::vector<NodePtr> recordNodes;
     std::vector<NodePtr> reverseStack;
     std::vector<NodePtr> forwardStack;
+    // The stops that were asked about, oldest first, and what their kept answers hold:
+    // message thread only.
+    std::deque<NodePtr> askedNodes;
+    size_t keptBytes = 0;
+    const size_t recordBudget;
     std::vector<std::string> recordPointTypes;
     std::vector<std::string> recordPointFilters;
     mutable std::mutex initMutex;

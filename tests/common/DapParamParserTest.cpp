@@ -31,6 +31,7 @@ TEST(DapParamParserTest, DefaultsWhenNothingIsGiven)
     EXPECT_EQ(parser.GetLogLevel(), "INFO");
     EXPECT_EQ(parser.GetLogSize(), 32);
     EXPECT_EQ(parser.GetTTD(), 0);
+    EXPECT_EQ(parser.GetTtdSize(), 512);
 }
 
 TEST(DapParamParserTest, StoredValuesAndPrefixRules)

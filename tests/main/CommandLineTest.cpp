@@ -32,6 +32,7 @@ std::ostream& operator<<(std::ostream& out, const CommandLineCase& c)
 const std::string PORT_ERROR = "ERROR: Port error, port range is 0-65535.\n";
 const std::string LOG_SIZE_ERROR = "ERROR: log size is invalid!\n";
 const std::string TTD_ERROR = "ERROR: TTD valid values are 0 or 1 .\n";
+const std::string TTD_SIZE_ERROR = "ERROR: ttd size is invalid!\n";
 const std::string TYPE_ERROR = "ERROR: debugger type error, debugger type must be gdb/lldb or lldbapi !\n";
 const std::string PATH_ERROR = "ERROR: log path has illegal characters or is created failed.\n";
 
@@ -51,6 +52,10 @@ const CommandLineCase CASES[] = {
     {"LogSizeBeyondInt", {"--logsize=2147483648"}, LOG_SIZE_ERROR, REJECTED},
     {"TtdTwo", {"--ttd=2"}, TTD_ERROR, REJECTED},
     {"TtdWord", {"--ttd=on"}, TTD_ERROR, REJECTED},
+    {"TtdSizeZero", {"--ttdsize=0"}, TTD_SIZE_ERROR, REJECTED},
+    {"TtdSizeNegative", {"--ttdsize=-512"}, TTD_SIZE_ERROR, REJECTED},
+    {"TtdSizeWord", {"--ttdsize=1G"}, TTD_SIZE_ERROR, REJECTED},
+    {"TtdSizeBeyondInt", {"--ttdsize=2147483648"}, TTD_SIZE_ERROR, REJECTED},
     {"LogPathTooLong", {"--logpath=/tmp/" + std::string(300, 'a')}, "ERROR: log path is too long!\n", REJECTED},
     {"LogPathIllegal", {"--logpath=/tmp/a*b"}, PATH_ERROR, REJECTED},
     {"LogPathQuote", {"--logpath=/tmp/a\"b"}, PATH_ERROR, REJECTED},
@@ -61,6 +66,7 @@ const CommandLineCase CASES[] = {
     {"Console", {"--debuggertype=lldbapi"}, "", 0},
     {"AllOptions", {"--debuggertype=lldbapi", "--loglevel=ERROR", "--logsize=4097", "--ttd=1x", "--link=std"}, "", 0},
     {"PrefixInsideArgument", {"x--ttd=1", "--debuggertype=lldbapi"}, "", 0},
+    {"TtdAndItsSize", {"--ttd=1", "--ttdsize=64", "--debuggertype=lldbapi"}, "", 0},
     {"EarlierPrefixWins", {"--loglevel=--port=abc", "--debuggertype=lldbapi"}, PORT_ERROR, REJECTED},
 };
 
