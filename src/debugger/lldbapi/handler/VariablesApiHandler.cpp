@@ -269,7 +269,8 @@ Protocol::Variable VariablesApiHandler::CreateContainerVariable(lldb::SBValue va
 
 // With the default settings the Locals scope leaves out the locals declared on the
 // current line or later: they are not initialised yet. Arguments are always listed,
-// also those of a function or lambda written on one line.
+// also those of a function or lambda written on one line. Code without a line (line
+// 0, such as a jump the compiler made) hides nothing: no line tells what is declared.
 VariablesApiHandler::Variables VariablesApiHandler::GetFrameVariables(lldb::SBFrame frame, lldb::SBValueList list,
     lldb::ValueType filter)
 {
@@ -283,7 +284,7 @@ VariablesApiHandler::Variables VariablesApiHandler::GetFrameVariables(lldb::SBFr
     }
     const std::vector<std::string> keys = ReferenceKeys(values, filter == NO_TYPE_TEST);
     const int64_t currentLine = frame.GetLineEntry().GetLine();
-    const bool hideLater = debugger->settings.hideLaterLocals && filter == NO_TYPE_TEST;
+    const bool hideLater = debugger->settings.hideLaterLocals && filter == NO_TYPE_TEST && currentLine != 0;
     Variables variables;
     for (size_t index = 0; index < values.size(); ++index) {
         Protocol::Variable variable = CreateVariable(values[index], keys[index]);
