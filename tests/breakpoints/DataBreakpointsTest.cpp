@@ -240,29 +240,35 @@ TEST_F(DataBreakpointTest, OverlappingEntriesOfOneRequestAreRefused)
     }
 }
 
-// A bad entry is answered as failed; the others of the request are still set.
+// A bad entry is answered as failed; the others of the request are still set, one
+// without an access type as a write data breakpoint.
 TEST_F(DataBreakpointTest, EntriesThatCannotBeSetFailAlone)
 {
     RunToAfterLoop();
     const std::string good = DataIdOf("total");
     const std::string tooLarge = DataIdOf("point.x");
-    auto response = SetDataBreakpoints({{.dataId = ""}, {.dataId = "4096"}, {.dataId = good},
+    auto response = SetDataBreakpoints({{.dataId = ""}, {.dataId = "4096"}, {.dataId = DataIdOf("point.y")},
         {.dataId = good, .accessType = DataBreakpointAccessType::READ_WRITE}, {.dataId = tooLarge.substr(0, tooLarge.find('/')) + "/1000", .accessType = DataBreakpointAccessType::READ}});
     ASSERT_TRUE(response && response->success);
     ASSERT_EQ(response->breakpoints.size(), 5u);
-    const std::pair<size_t, const char*> failures[] = {{0, "DataId is empty."}, {1, "DataId is invalid."},
-        {2, "AccessType is empty."}};
+    const std::pair<size_t, const char*> failures[] = {{0, "DataId is empty."}, {1, "DataId is invalid."}};
     for (const auto& [index, message] : failures) {
         EXPECT_FALSE(response->breakpoints[index].verified);
         EXPECT_EQ(response->breakpoints[index].message, message);
     }
+    ASSERT_TRUE(response->breakpoints[2].verified) << response->breakpoints[2].message.value_or("");
+    lldb::SBWatchpoint untyped =
+        debugger->sbTarget.FindWatchpointByID(static_cast<lldb::watch_id_t>(*response->breakpoints[2].id));
+    EXPECT_TRUE(untyped.IsWatchingWrites());
+    EXPECT_FALSE(untyped.IsWatchingReads());
     EXPECT_TRUE(response->breakpoints[3].verified);
     EXPECT_FALSE(response->breakpoints[4].verified);
     EXPECT_FALSE(response->breakpoints[4].message.value_or("").empty());
     // LLDB adds and then removes a watchpoint for the entry it cannot set, and the event
     // listener follows both a moment after the answer.
-    EXPECT_EQ(SettledDataBreakpoints(std::set<int>{static_cast<int>(*response->breakpoints[3].id)}),
-        std::set<int>{static_cast<int>(*response->breakpoints[3].id)});
+    const std::set<int> set = {
+        static_cast<int>(*response->breakpoints[2].id), static_cast<int>(*response->breakpoints[3].id)};
+    EXPECT_EQ(SettledDataBreakpoints(set), set);
 }
 
 struct InfoCase {

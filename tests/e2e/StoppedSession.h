@@ -29,12 +29,13 @@ protected:
         ASSERT_NO_FATAL_FAILURE(AwaitStop());
     }
 
-    // Waits for the next stop and takes its top frame.
+    // Waits for the next stop and takes its event's body and its top frame.
     void AwaitStop()
     {
         auto stopped = NextStop();
         ASSERT_TRUE(stopped);
-        thread = (*stopped)["body"].value("threadId", 0);
+        stop = (*stopped)["body"];
+        thread = stop.value("threadId", 0);
         const Json frames = Body("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 1}})["stackFrames"];
         ASSERT_EQ(frames.size(), 1U);
         top = frames[0];
@@ -79,6 +80,7 @@ protected:
         return values;
     }
 
+    Json stop;
     int thread = 0;
     Json top;
     int64_t frame = 0;

@@ -54,10 +54,10 @@ void SetDataBreakpointsApiHandler::CreateDataBreakpoint(const Protocol::DataBrea
     if (!ReadEntry(entry, memory, error)) {
         return GenerateFailureBreakpointResult(result, error);
     }
-    const bool read = *entry.accessType == DataBreakpointAccessType::READ ||
-        *entry.accessType == DataBreakpointAccessType::READ_WRITE;
-    const bool write = *entry.accessType == DataBreakpointAccessType::WRITE ||
-        *entry.accessType == DataBreakpointAccessType::READ_WRITE;
+    // Clients that leave the access type out (the protocol makes it optional) mean writes.
+    const DataBreakpointAccessType access = entry.accessType.value_or(DataBreakpointAccessType::WRITE);
+    const bool read = access == DataBreakpointAccessType::READ || access == DataBreakpointAccessType::READ_WRITE;
+    const bool write = access == DataBreakpointAccessType::WRITE || access == DataBreakpointAccessType::READ_WRITE;
     lldb::SBError watchError;
     lldb::SBWatchpoint watchpoint =
         debugger->sbTarget.WatchAddress(memory.address, static_cast<size_t>(memory.size), read, write, watchError);
@@ -89,10 +89,6 @@ bool SetDataBreakpointsApiHandler::ReadEntry(const Protocol::DataBreakpoint& ent
         return false;
     }
     if (!ReadDataId(entry.dataId, capacity, memory, error)) {
-        return false;
-    }
-    if (!entry.accessType) {
-        error = "AccessType is empty.";
         return false;
     }
     for (const auto& [earlier, id] : watched) {
