@@ -1,8 +1,8 @@
 // Debuggee of the assignment tests, built with libc++ and with libstdc++: elements
 // of node-based and block-based containers, a deque reached through a reference
 // and through a pointer, a vector, a map, sets, a bitset, a plain struct,
-// bit-fields, enums and C strings, and deques, queues, stacks and atomics of enums
-// and C strings. The tests stop at the marker line, assign, step
+// bit-fields, a long double, enums and C strings, and deques, queues, stacks and
+// atomics of enums and C strings. The tests stop at the marker line, assign, step
 // over it and read the values again. A second marker stops in a function whose
 // arguments and members are references to its caller's locals.
 #include <atomic>
@@ -59,6 +59,7 @@ int Edit()
     Plain plain = {1, 2};
     Flags flags = {1, 2};
     int number = 3;
+    long double wide = 1.5L;
     Color color = Red;
     Color shade = Red;
     Mode mode = Mode::Manual;
@@ -74,7 +75,8 @@ int Edit()
     int checksum = 0;  // BREAK assignments
     checksum += linked.back() + single.front() + hashed[1] + queuedRef[0] + queuedPtr->at(1) + numbers[0];
     checksum += ordered[1] + *keys.begin() + spans.begin()->second + *hashedKeys.begin() +
-        static_cast<int>(bits.count()) + plain.first + static_cast<int>(flags.low + flags.high) + number;
+        static_cast<int>(bits.count()) + plain.first + static_cast<int>(flags.low + flags.high) + number +
+        static_cast<int>(wide);
     checksum += color + shade + static_cast<int>(mode) + word[0] + other[0];
     checksum += hues[1] + piled.top() + words.front()[0] + atomicHue.load() + atomicWord.load()[0];
     std::printf("%d\n", checksum);

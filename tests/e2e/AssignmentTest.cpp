@@ -79,12 +79,14 @@ TEST_P(AssignmentTest, AnAssignmentSucceedsOnlyWhenTheDebuggeeHoldsTheValue)
 }
 
 // Written in both builds: three elements of one deque, each reached in another way,
-// a vector's and a map's elements, plain members and locals, and enums given by an
-// enumerator, a scoped enumerator or a number, also as elements of a deque and a
-// stack and as an atomic.
+// a vector's and a map's elements, plain members and locals, a long double (whose
+// write LLDB reports as failed though it makes it; a text that is no number is
+// refused with LLDB's reason), and enums given by an enumerator, a scoped
+// enumerator or a number, also as elements of a deque and a stack and as an atomic.
 const std::vector<Assignment> WRITTEN = {{{"queued", "[0]"}, "4", "75"}, {{"queuedRef", "[1]"}, "5", "76"},
     {{"queuedPtr", "[2]"}, "6", "77"}, {{"numbers", "[1]"}, "8", "78"}, {{"ordered", "[0]", "second"}, "100", "79"},
-    {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}, {{"color"}, "Red", "Green"},
+    {{"plain", "first"}, "1", "80"}, {{"number"}, "3", "81"}, {{"wide"}, "1.5", "2.5"},
+    {{"wide"}, "2.5", "2.5.5", "String contains multiple dots"}, {{"color"}, "Red", "Green"},
     {{"mode"}, "Manual", "Mode::Auto", nullptr, "Auto"}, {{"shade"}, "Red", "2", nullptr, "Blue"},
     {{"hues", "[1]"}, "Red", "Green"}, {{"hues", "[0]"}, "Red", "2", nullptr, "Blue"}};
 

@@ -1,6 +1,7 @@
 #include "debugger/lldbapi/ValueReadBack.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 namespace Dap {
@@ -27,13 +28,24 @@ std::optional<std::vector<uint8_t>> MemoryBytes(lldb::SBValue value, lldb::addr_
     return bytes;
 }
 
-// The register that holds a value: a register's own, or the one a variable lives in,
-// which LLDB gives as its location (its "load address" is then its value); empty
-// for a value in memory, whose location is its address.
-std::string HoldingRegister(lldb::SBValue value)
+// The register that holds a value, read anew: a register's own, or the one a
+// variable lives in, which LLDB gives as its location (its "load address" is then
+// its value); invalid for a value in memory, whose location is its address.
+lldb::SBValue HoldingRegister(lldb::SBValue value)
 {
     const char* name = value.GetValueType() == lldb::eValueTypeRegister ? value.GetName() : value.GetLocation();
-    return name != nullptr ? name : "";
+    return value.GetFrame().FindRegister(name != nullptr ? name : "");
+}
+
+// The number a whole text gives; nothing for any other text.
+std::optional<long double> FloatingNumber(const char* text)
+{
+    if (text == nullptr || *text == '\0') {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const long double number = std::strtold(text, &end);
+    return *end == '\0' ? std::optional<long double>(number) : std::nullopt;
 }
 
 }  // namespace
@@ -50,7 +62,7 @@ bool ValueReadBack::DebuggeeHolds()
     const std::optional<std::vector<uint8_t>> now = Bytes(value.GetData());
     const lldb::addr_t address = value.GetLoadAddress();
     std::optional<std::vector<uint8_t>> held;
-    if (lldb::SBValue reg = value.GetFrame().FindRegister(HoldingRegister(value).c_str()); reg.IsValid()) {
+    if (lldb::SBValue reg = HoldingRegister(value); reg.IsValid()) {
         held = Bytes(reg.GetData());
     } else if (address != LLDB_INVALID_ADDRESS) {
         held = MemoryBytes(value, address, now ? now->size() : 0);
@@ -62,6 +74,23 @@ bool ValueReadBack::DebuggeeHolds()
     }
     Restore();
     return false;
+}
+
+// The value is read anew from its memory and compared, as LLDB shows it, with the
+// number: LLDB shows a long double with the digits that give its bits back.
+bool ValueReadBack::DebuggeeHoldsNumber(const std::string& text)
+{
+    lldb::SBType type = value.GetType();
+    const lldb::addr_t address = value.GetLoadAddress();
+    if ((type.GetCanonicalType().GetTypeFlags() & lldb::eTypeIsFloat) == 0 || HoldingRegister(value).IsValid() ||
+        address == LLDB_INVALID_ADDRESS) {
+        return false;
+    }
+    lldb::SBTarget target = value.GetTarget();
+    lldb::SBValue held = target.CreateValueFromAddress("held", lldb::SBAddress(address, target), type);
+    const std::optional<long double> wanted = FloatingNumber(text.c_str());
+    const std::optional<long double> now = FloatingNumber(held.GetValue());
+    return wanted && now && *wanted == *now;
 }
 
 void ValueReadBack::Restore()

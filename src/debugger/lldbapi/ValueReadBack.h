@@ -3,6 +3,7 @@
 #include <lldb/API/LLDB.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace Dap {
@@ -20,6 +21,11 @@ public:
     // Whether the debuggee holds what LLDB says the value now is. When it does not,
     // LLDB's copy gets its old bytes back, so that it shows what the debuggee holds.
     bool DebuggeeHolds();
+
+    // After a write that LLDB reported as failed: whether the debuggee's memory holds
+    // the floating-point number of the text all the same. LLDB writes the ten bytes
+    // of an x87 long double and then fails the write, since its type takes sixteen.
+    bool DebuggeeHoldsNumber(const std::string& text);
 
 private:
     void Restore();

@@ -181,7 +181,8 @@ std::optional<LLDBApiDebugger::ResponsePtr> SetVariableApiHandler::WriteInPlace(
 }
 
 // The debuggee's bytes are read back after the write: LLDB also "writes" a copy it
-// made of the value, which the debuggee never sees.
+// made of the value, which the debuggee never sees, and reports as failed a write it
+// made (that of a long double).
 SetVariableApiHandler::Write SetVariableApiHandler::WriteResolved(lldb::SBValue value, lldb::SBFrame frame,
     const std::string& typed)
 {
@@ -189,6 +190,9 @@ SetVariableApiHandler::Write SetVariableApiHandler::WriteResolved(lldb::SBValue 
     lldb::SBError error;
     ValueReadBack readBack(value);
     if (!value.SetValueFromCString(newText.c_str(), error)) {
+        if (readBack.DebuggeeHoldsNumber(newText)) {
+            return {Write::Outcome::HELD, ""};
+        }
         const char* reason = error.GetCString();
         return {Write::Outcome::REFUSED, reason != nullptr ? reason : ""};
     }
