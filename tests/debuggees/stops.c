@@ -8,6 +8,7 @@
 //   threads    two threads live across a stop in main and end; then a third stops
 //   tick       a worker passes one line about once a millisecond, for ten minutes
 //   together   two threads, released together five times, pass one line each time
+//   pair       a worker passes one line about once a millisecond while main spins on one line
 // Tests find their lines by the "STOP" marker comments.
 #include <pthread.h>
 #include <signal.h>
@@ -131,6 +132,13 @@ static void RunTicks(void)
     Join(worker);
 }
 
+static void RunPair(void)
+{
+    pthread_t worker;
+    pthread_create(&worker, NULL, Tick, NULL);
+    Spin();
+}
+
 static void RunTogether(void)
 {
     pthread_t first;
@@ -161,6 +169,8 @@ int main(int argc, char** argv)
         RunTicks();
     } else if (strcmp(mode, "together") == 0) {
         RunTogether();
+    } else if (strcmp(mode, "pair") == 0) {
+        RunPair();
     } else {
         return 2;
     }

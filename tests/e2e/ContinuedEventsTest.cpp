@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "e2e/SessionFixture.h"
+#include "e2e/StopsFixture.h"
 
 namespace Dap::Test {
 namespace {
@@ -57,6 +58,37 @@ TEST_F(ContinuedEventsTest, OneContinuedAfterTheStartAndAfterEachStopThroughAFal
     ASSERT_NO_FATAL_FAILURE(PauseAndWaitForTheStop());
 
     EXPECT_EQ(ContinuedBetweenStops(), std::vector<int>({1, 1, 0}));
+}
+
+// "continued" names the thread the request resumed: the stepped one, or for a resume
+// of every thread the one the client was shown stopped (at the start, the program's
+// only thread). A client that clears a thread's running mark only for the thread
+// named shows the others as running while they stand.
+class ContinuedThreadTest : public StopsFixture {
+protected:
+    int ContinuedThread()
+    {
+        auto continued = client.WaitEvent("continued");
+        EXPECT_TRUE(continued) << "no continued event";
+        return continued ? (*continued)["body"].value("threadId", 0) : 0;
+    }
+};
+
+TEST_F(ContinuedThreadTest, NamesTheSteppedThreadOrTheOneShownStopped)
+{
+    ASSERT_NO_FATAL_FAILURE(Start("pair", {"tick"}));
+    EXPECT_EQ(ContinuedThread(), 1);
+    const int worker = StopBody().value("threadId", 0);
+    ASSERT_NE(worker, 1);
+    Ok("continue", {{"threadId", worker}});
+    EXPECT_EQ(ContinuedThread(), worker);
+    ASSERT_EQ(StopBody().value("threadId", 0), worker);
+    Ok("next", {{"threadId", 1}, {"granularity", "instruction"}});
+    EXPECT_EQ(ContinuedThread(), 1);
+    const Json stepped = StopBody();
+    ASSERT_EQ(stepped.value("threadId", 0), 1) << stepped.dump();
+    Ok("continue", {{"threadId", 1}});
+    EXPECT_EQ(ContinuedThread(), 1);
 }
 
 }  // namespace

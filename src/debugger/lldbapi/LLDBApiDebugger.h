@@ -2,6 +2,7 @@
 
 #include <lldb/API/LLDB.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -168,6 +169,9 @@ public:
     std::map<int, std::string> instructionBreakpoints;
     int32_t lldbLanguage = lldb::eLanguageTypeC_plus_plus_14;
     RunRequests runRequests;
+    // The index id of the thread that the last step request resumed, for the listener's
+    // "continued" event.
+    std::atomic<uint32_t> steppedThread{0};
     // Held while a request runs, so that the session's end never tears LLDB down under it,
     // and so that the listener reads a new module only while no request works in LLDB.
     // The end waits a while for a running request, not for ever: one that never finishes

@@ -211,15 +211,35 @@ void LLDBApiEventHandler::HandleProcessStateChangedEvent(const lldb::SBEvent& ev
 void LLDBApiEventHandler::SendContinuedEvent()
 {
     debugger->debuggeeState = Debugger::DEBUGGEE_RUNNING;
-    debugger->runRequests.OnRunning(debugger->sbTarget.GetProcess());
+    lldb::SBProcess process = debugger->sbTarget.GetProcess();
+    debugger->runRequests.OnRunning(process);
     if (!std::exchange(stopToldSinceContinued, false)) {
         return;
     }
     Protocol::ContinuedEvent continued;
-    continued.threadId = 0;
+    continued.threadId = ResumedThreadId(process);
     continued.allThreadsContinued = true;
     continued.seq = debugger->NextSeq();
     debugger->SendEvent(continued);
+}
+
+// The thread that the client's request resumed: a step's own, or for a resume of every
+// thread the one the client was shown stopped; at the start, the one LLDB selects. The
+// selection cannot serve after a stop: LLDB may have stopped the program again and
+// made its first thread the selected one before this event is handled. A thread of a
+// running program is valid to LLDB only for its ids.
+int64_t LLDBApiEventHandler::ResumedThreadId(lldb::SBProcess& process)
+{
+    if (debugger->runRequests.Current() == RunRequests::Request::STEP) {
+        return debugger->steppedThread;
+    }
+    for (lldb::SBThread thread :
+        {process.GetThreadByIndexID(static_cast<uint32_t>(lastThreadIndexId)), process.GetSelectedThread()}) {
+        if (const uint32_t id = thread.GetIndexID(); id != LLDB_INVALID_INDEX32) {
+            return id;
+        }
+    }
+    return 0;
 }
 
 // The exit status is the debuggee's own, so a client can tell how the program ended.

@@ -85,6 +85,7 @@ private:
     void SendErrorReportsOfStop();
     static void LogErrorReport(const lldb::SBEvent& event);
     void SendContinuedEvent();
+    int64_t ResumedThreadId(lldb::SBProcess& process);
     void SendExitedEvent(const lldb::SBEvent& event);
     void SelectStoppedThread(RunRequests::Request request);
     static std::string GetStopDescription(lldb::SBThread& thread);

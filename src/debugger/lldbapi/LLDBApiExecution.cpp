@@ -172,6 +172,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& reque
                 return error;
             }
             variableReferences.Clear();
+            steppedThread = thread.GetIndexID();
             return Resume(RunRequests::Request::STEP, [&] {
                 step(typed, thread, error);
                 return error;
