@@ -148,6 +148,26 @@ TEST_F(TimeTravelTest, RecordedStopsAreReplayedAndTheDebuggeeGoesOnAfterwards)
     EXPECT_EQ((*exited)["body"].value("exitCode", -1), 0);
 }
 
+// Without recording the replay holds no stop, and each move's "undo" event says so,
+// named after the move as with recording.
+TEST_F(TimeTravelTest, WithoutRecordingUndoEventsNameTheMoveAndNoStop)
+{
+    StartAdapter();
+    const int thread = StartStopped();
+    ASSERT_NE(thread, 0);
+    Ok("undo", {{"undoEnable", true}});
+    const std::pair<const char*, Json> moves[] = {{"reverseStepOver", {{"threadId", thread}}},
+        {"reverseContinue", {{"threadId", thread}}}, {"next", {{"threadId", thread}}},
+        {"continue", {{"threadId", thread}}}, {"gotoRecordPoint", {{"recordPointId", 1}}}};
+    for (const auto& [command, arguments] : moves) {
+        SCOPED_TRACE(command);
+        const Json moved = UndoEventAfter(command, arguments);
+        EXPECT_EQ(moved.value("reason", ""), command);
+        EXPECT_EQ(moved.value("recordPointId", 0), -1);
+        EXPECT_EQ(moved.value("threadId", 0), -1);
+    }
+}
+
 TEST_F(TimeTravelTest, WithoutRecordingTheCapabilityIsOffAndReverseRequestsAreRefused)
 {
     StartAdapter();

@@ -36,8 +36,9 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::OnDapRequestInUndo(RequestPtr requ
     return response;
 }
 
-// The event names the thread of the recorded stop. Without any stacked stop
-// there is no such thread, and the event says so with threadId -1.
+// The event is named after the move and names the thread of the recorded stop.
+// Without any stacked stop (nothing recorded without --ttd=1) there is no such
+// thread, and the event says so with threadId -1.
 void LLDBApiDebugger::SendUndoEvent(const std::string& command)
 {
     LOGI("Send UndoEvent : command = ", command);
@@ -45,6 +46,7 @@ void LLDBApiDebugger::SendUndoEvent(const std::string& command)
     event.seq = NextSeq();
     event.allThreadsStopped = true;
     event.recordPointId = timeTravelManager->GetCurrentNodeId();
+    event.reason = Protocol::UndoReasonNames.ValueOf(command).value_or(Protocol::UndoReason::UNKNOWN);
     std::optional<Protocol::StoppedEventBody> current = timeTravelManager->GetCurrentNodeBody();
     if (!sbTarget.GetProcess().GetSelectedThread().IsValid() || !current) {
         event.threadId = -1;
@@ -52,7 +54,6 @@ void LLDBApiDebugger::SendUndoEvent(const std::string& command)
         return;
     }
     event.threadId = current->threadId;
-    event.reason = Protocol::UndoReasonNames.ValueOf(command).value_or(Protocol::UndoReason::UNKNOWN);
     if (timeTravelManager->IsBoundaryReached()) {
         event.text = "History record point boundary reached";
     }
