@@ -11,18 +11,6 @@ namespace {
 
 class PauseTest : public StopsFixture {
 protected:
-    // Stops on the line before the endless loop and steps onto the loop's line.
-    int StopOnTheLoop()
-    {
-        Start("spin", {"before spin"});
-        const int thread = StopBody().value("threadId", 0);
-        Ok("next", {{"threadId", thread}});
-        Json step = StopBody();
-        EXPECT_EQ(step.value("reason", ""), "step");
-        EXPECT_EQ(TopFrame(thread).second, LineOf("spin"));
-        return thread;
-    }
-
     void ExpectPauseStop(int thread)
     {
         Json stop = StopBody();

@@ -31,6 +31,19 @@ protected:
         Ok("configurationDone");
     }
 
+    // Stops on the line before the endless loop and steps onto the loop's line, a step
+    // over which never ends by itself; the stopped thread.
+    int StopOnTheLoop()
+    {
+        Start("spin", {"before spin"});
+        const int thread = StopBody().value("threadId", 0);
+        Ok("next", {{"threadId", thread}});
+        Json step = StopBody();
+        EXPECT_EQ(step.value("reason", ""), "step");
+        EXPECT_EQ(TopFrame(thread).second, LineOf("spin"));
+        return thread;
+    }
+
     std::optional<Json> Ok(const std::string& command, const Json& arguments = nullptr)
     {
         auto response = client.Call(command, arguments);

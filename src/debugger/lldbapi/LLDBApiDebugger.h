@@ -189,6 +189,8 @@ private:
         Work work);
     template <typename Request, typename Response, typename Step>
     ResponsePtr StepThread(const RequestPtr& request, const std::string& requestClass, Step step);
+    // Runs the start or resume call with the debuggee counted as running.
+    lldb::SBError RunDebuggee(const RunRequests::Call& run);
     lldb::SBError Resume(RunRequests::Request request, const RunRequests::Call& resume);
 
     void CreateCPlusPlusCategory();

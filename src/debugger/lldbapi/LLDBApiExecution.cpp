@@ -18,6 +18,10 @@
 namespace Dap {
 namespace {
 
+// Continue and the steps of a program that runs, or that an earlier resume has not yet
+// brought to a reported stop.
+const char* const ALREADY_RUNNING = "ERROR: the debuggee is already running!";
+
 std::optional<std::string> ErrorText(const lldb::SBError& error)
 {
     const char* text = error.GetCString();
@@ -83,17 +87,24 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Execute(const RequestPtr& request,
     return CompleteSuccessResponse(response, seq);
 }
 
-// The debuggee counts as running from the moment LLDB is asked to resume it, not only
-// once LLDB's running event has been heard: a pause sent right after the answer is
-// then not refused as a pause of a stopped debuggee. A refused resume changes nothing.
-lldb::SBError LLDBApiDebugger::Resume(RunRequests::Request request, const RunRequests::Call& resume)
+// The debuggee counts as running from the moment LLDB is asked to run it until the
+// listener has taken its stop, not only once LLDB's running event has been heard: a
+// pause sent right after the answer is then not refused as a pause of a stopped
+// debuggee, and no second resume reaches LLDB before the stop (see StepThread). A
+// refused start or resume changes nothing.
+lldb::SBError LLDBApiDebugger::RunDebuggee(const RunRequests::Call& run)
 {
     const int32_t before = debuggeeState.exchange(DEBUGGEE_RUNNING);
-    lldb::SBError error = runRequests.Resume(request, resume);
+    lldb::SBError error = run();
     if (int32_t running = DEBUGGEE_RUNNING; error.Fail()) {
         debuggeeState.compare_exchange_strong(running, before);
     }
     return error;
+}
+
+lldb::SBError LLDBApiDebugger::Resume(RunRequests::Request request, const RunRequests::Call& resume)
+{
+    return RunDebuggee([&] { return runRequests.Resume(request, resume); });
 }
 
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
@@ -101,7 +112,7 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::Continue(RequestPtr request)
     return Execute<Protocol::ContinueRequest, Protocol::ContinueResponse>(request, "ContinueRequest",
         "failed to continue: ", [this](const auto&, auto& response, std::string& refusal) {
             if (debuggeeState == DEBUGGEE_RUNNING) {
-                refusal = "ERROR: the debuggee is already running!";
+                refusal = ALREADY_RUNNING;
                 return lldb::SBError();
             }
             response.allThreadsContinued = true;
@@ -145,8 +156,11 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr reque
                 return Resume(RunRequests::Request::RESUME, [this] { return sbTarget.GetProcess().Continue(); });
             }
             lldb::SBLaunchInfo launchInfo = sbTarget.GetLaunchInfo();
-            lldb::SBError error;
-            sbTarget.Launch(launchInfo, error);
+            lldb::SBError error = RunDebuggee([&] {
+                lldb::SBError launchError;
+                sbTarget.Launch(launchInfo, launchError);
+                return launchError;
+            });
             startFailed = error.Fail();
             return error;
         });
@@ -158,12 +172,23 @@ LLDBApiDebugger::ResponsePtr LLDBApiDebugger::ConfigurationDone(RequestPtr reque
     return response;
 }
 
+// A step is refused while the debuggee runs or an earlier resume has not yet stopped.
+// LLDB takes a resume as soon as it calls the process stopped, and it does so while the
+// listener's wait for events still works on the stop (runs the stopped threads'
+// breakpoint actions, which evaluate conditions and may resume the process by itself),
+// and for as long as it then runs on: a step resumed the process under that work, and
+// back-to-back steps crashed the adapter within a minute (a freed breakpoint or thread,
+// a double free) or left LLDB with a resume it never answered ("Resume timed out.").
 template <typename Request, typename Response, typename Step>
 LLDBApiDebugger::ResponsePtr LLDBApiDebugger::StepThread(const RequestPtr& request, const std::string& requestClass,
     Step step)
 {
     return Execute<Request, Response>(request, requestClass, "failed to next: ",
         [this, &step](const Request& typed, auto&, std::string& refusal) {
+            if (debuggeeState == DEBUGGEE_RUNNING) {
+                refusal = ALREADY_RUNNING;
+                return lldb::SBError();
+            }
             lldb::SBThread thread =
                 sbTarget.GetProcess().GetThreadByIndexID(static_cast<uint32_t>(typed.arguments.threadId));
             lldb::SBError error;

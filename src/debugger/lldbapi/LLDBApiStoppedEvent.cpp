@@ -102,8 +102,8 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
         LOGI("Process has been restarted.");
         return;
     }
-    debugger->debuggeeState = Debugger::DEBUGGEE_STOPPED;
     if (!stopsReported) {
+        debugger->debuggeeState = Debugger::DEBUGGEE_STOPPED;
         LOGI("The session ends: the stop is not reported.");
         return;
     }
@@ -129,6 +129,9 @@ void LLDBApiEventHandler::HandleStoppedEvent(const lldb::SBEvent& event)
             HitOnceBreakpoints::RemoveHit(debugger->sbTarget, *stop.body.hitBreakpointIds);
         }
     }
+    // Only now may a request resume the debuggee: the stop has been read as it is, and a
+    // new thread's trap above has been resumed without a request's resume beside it.
+    debugger->debuggeeState = Debugger::DEBUGGEE_STOPPED;
     SendStoppedEvents(stops);
 }
 
