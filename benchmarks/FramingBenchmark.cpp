@@ -1,7 +1,8 @@
 // Requests per second through the receive path of a session: cutting frames out of one
 // buffer that holds 100,000 small requests and converting each into its request object,
-// with the default log level (INFO), as a session runs. And the cost of input that never
-// forms a header, which must grow linearly with its size.
+// with the default log level (INFO), as a session runs; and one request of 100,000
+// breakpoints the same way. And the cost of input that never forms a header, which must
+// grow linearly with its size.
 #include <benchmark/benchmark.h>
 
 #include <sys/stat.h>
@@ -78,6 +79,30 @@ void BM_CutFramesOnly(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * REQUESTS);
 }
 BENCHMARK(BM_CutFramesOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of a "setBreakpoints" request for 100,000 lines, cut, logged and converted.
+void BM_CutAndConvertRequestOf100000Breakpoints(benchmark::State& state)
+{
+    Prepare();
+    static const std::string frame = [] {
+        std::string body = R"({"seq":1,"type":"request","command":"setBreakpoints","arguments":{)"
+                           R"("source":{"path":"/home/me/hello/hello.cpp"},"breakpoints":[)";
+        for (int line = 1; line <= 100000; ++line) {
+            body += (line == 1 ? "" : ",") + std::string(R"({"line":)") + std::to_string(line) + "}";
+        }
+        body += "]}}";
+        return Dap::GetContentLengthHeader(body) + body;
+    }();
+    for (auto _ : state) {
+        Dap::MessageBuffer buffer;
+        buffer.Append(frame);
+        if (buffer.Pop() == nullptr) {
+            state.SkipWithError("the request was not converted");
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(frame.size()));
+}
+BENCHMARK(BM_CutAndConvertRequestOf100000Breakpoints)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 constexpr size_t READ_SIZE = 64 * 1024;
 

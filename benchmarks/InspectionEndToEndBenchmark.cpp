@@ -1,10 +1,12 @@
 // All 100,000 children of a vector as a DAP client gets them from the built ferrand
 // over pipes, with the adapter's log at ERROR and at its default INFO: the time to
 // the first byte of the answer (the iteration time), to its last byte and to the whole
-// answer parsed by the client, the adapter's resident memory at the stop and its peak.
+// answer parsed by the client, the adapter's resident memory at the stop and its peak,
+// and how many bytes its log grew by per answer.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -20,6 +22,16 @@ using Json = DapClient::Json;
 using Clock = std::chrono::steady_clock;
 using Dap::Bench::StatusMegabytes;
 using Dap::Bench::Succeeded;
+
+// The bytes of the files in dir.
+double DirectoryMegabytes(const std::string& dir)
+{
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        bytes += entry.is_regular_file() ? entry.file_size() : 0;
+    }
+    return static_cast<double>(bytes) / (1 << 20);
+}
 
 // The reference of a local of a frame, or empty.
 std::optional<int64_t> LocalReference(DapClient& client, const Json& frameId, const std::string& name)
@@ -72,6 +84,7 @@ void BM_VectorAllChildrenThroughTheAdapter(benchmark::State& state, const std::s
     }
     state.counters["at_stop_MB"] = StatusMegabytes(client.Pid(), "VmRSS");
     state.counters["at_stop_private_MB"] = StatusMegabytes(client.Pid(), "RssAnon");
+    const double logBefore = DirectoryMegabytes(logs.Path());
     double lastByteMs = 0;
     double wholeMs = 0;
     for (auto _ : state) {
@@ -86,6 +99,8 @@ void BM_VectorAllChildrenThroughTheAdapter(benchmark::State& state, const std::s
     }
     state.counters["last_byte_ms"] = lastByteMs / static_cast<double>(state.iterations());
     state.counters["whole_answer_ms"] = wholeMs / static_cast<double>(state.iterations());
+    state.counters["log_MB_per_answer"] =
+        (DirectoryMegabytes(logs.Path()) - logBefore) / static_cast<double>(state.iterations());
     state.counters["peak_MB"] = StatusMegabytes(client.Pid(), "VmHWM");
     client.Call("disconnect");
     client.WaitExit();
