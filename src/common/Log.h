@@ -6,16 +6,13 @@
 #include <string>
 #include <type_traits>
 
-#include "common/LargeBuffer.h"
 #include "common/LogFormat.h"
 #include "common/LogLevel.h"
+#include "common/LogLine.h"
 #include "common/Logger.h"
 #include "common/TimeUtil.h"
 
 namespace Dap {
-
-// The room of a line's header and its short pieces.
-constexpr std::size_t LINE_ROOM = 160;
 
 // The one mutex every log call takes: lines of different threads never mix.
 std::mutex& LogMutex();
@@ -28,33 +25,32 @@ namespace Detail {
 // Appends one message piece as stream output would write it, without a stream
 // for the common cases: the log call must stay cheap.
 template <typename Piece>
-void AppendPiece(std::string& out, const Piece& piece)
+void AppendPiece(LogLine& line, const Piece& piece)
 {
-    if constexpr (requires { piece.AppendTo(out); }) {
-        piece.AppendTo(out);
+    if constexpr (requires { piece.AppendTo(line); }) {
+        piece.AppendTo(line);
     } else if constexpr (std::is_convertible_v<const Piece&, const char*>) {
         const char* text = piece;
         if (text != nullptr) {
-            out += text;
+            line.Append(text);
         }
     } else if constexpr (std::is_same_v<Piece, std::string>) {
-        out += piece;
+        line.Append(piece);
     } else if constexpr (std::is_same_v<Piece, bool>) {
-        out += piece ? '1' : '0';
+        line.Append(piece ? '1' : '0');
     } else if constexpr (std::is_integral_v<Piece> && !std::is_same_v<Piece, char>) {
-        out += std::to_string(piece);
+        line.Append(std::to_string(piece));
     } else if constexpr (std::is_same_v<Piece, nlohmann::json>) {
-        // Compact text; invalid UTF-8 is replaced rather than thrown out of a log call.
-        out += piece.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        line.AppendJson(piece, -1);
     } else {
         std::ostringstream text;
         text << piece;
-        out += text.str();
+        line.Append(text.str());
     }
 }
 
 // The room a piece takes in the line, where it is known without writing it: a line
-// with a large piece is given its room at once instead of growing to it.
+// with a large piece is given its room (up to the bound) at once instead of growing to it.
 template <typename Piece>
 std::size_t PieceSizeHint(const Piece& piece)
 {
@@ -75,8 +71,9 @@ inline bool LogAccepts(LogLevel level)
     return Logger::GetInstance().Accepts(level);
 }
 
-// Writes one complete, flushed line: "[FERRAND] | time | [Tag] (file, function, line: n) | pieces".
-// The pieces are only turned into text when the line passes the level threshold.
+// Writes one complete, flushed line: "[FERRAND] | time | [Tag] (file, function, line: n) | pieces",
+// the pieces' text cut as LogLine cuts it. The pieces are only turned into text when the
+// line passes the level threshold.
 template <typename... Pieces>
 void Log(LogLevel level, const std::string& file, const std::string& function, int line,
     const Pieces&... pieces)
@@ -89,12 +86,9 @@ void Log(LogLevel level, const std::string& file, const std::string& function, i
     std::string location = LogFormat::GetInstance().GetLocation(file, function, line);
     const std::string& tag = LogFormat::GetInstance().GetLevelTag(level);
     std::string time = TimeUtil::GetInstance().GetTime(TimeFormat::FULL_MILLIS);
-    std::string out;
-    ReserveLarge(out, LINE_ROOM + (Detail::PieceSizeHint(pieces) + ... + 0));
-    out.append("[FERRAND] | ").append(time).append(" | ").append(tag).append(location).append(" ");
-    (Detail::AppendPiece(out, pieces), ...);
-    out += '\n';
-    logger.Write(out);
+    LogLine text({"[FERRAND] | ", time, " | ", tag, location, " "}, (Detail::PieceSizeHint(pieces) + ... + 0));
+    (Detail::AppendPiece(text, pieces), ...);
+    logger.Write(text.Finish());
 }
 
 }  // namespace Dap

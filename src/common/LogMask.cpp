@@ -1,74 +1,76 @@
 #include "common/LogMask.h"
 
+#include <cstring>
 #include <string_view>
 #include <vector>
 
 namespace Dap {
 namespace {
 
-const std::string KEY = "\"password\"";
+constexpr std::string_view KEY = "\"password\"";
 constexpr std::string_view BLANKS = " \t\r\n";
+constexpr int MESSAGE_INDENT = 4;
+
+// The next "password" key in text from position from on, or npos. A large message is
+// searched through at the speed of memory: this runs on every message the log shows.
+std::size_t FindKey(std::string_view text, std::size_t from)
+{
+    if (from >= text.size()) {
+        return std::string_view::npos;
+    }
+    const void* found = memmem(text.data() + from, text.size() - from, KEY.data(), KEY.size());
+    return found == nullptr ? std::string_view::npos : static_cast<const char*>(found) - text.data();
+}
 
 // The end of the JSON string that opens at start, or npos when it does not end.
-size_t StringEnd(const std::string& text, size_t start)
+std::size_t StringEnd(std::string_view text, std::size_t start)
 {
-    for (size_t at = start + 1; at < text.size(); ++at) {
+    for (std::size_t at = start + 1; at < text.size(); ++at) {
         if (text[at] == '\\') {
             ++at;
         } else if (text[at] == '"') {
             return at;
         }
     }
-    return std::string::npos;
+    return std::string_view::npos;
 }
 
-}  // namespace
-
-void AppendMaskedPasswords(std::string& out, const std::string& text)
+// Hands write the parts of text in order with every password value replaced by "***".
+template <typename Write>
+void WriteMasked(std::string_view text, Write write)
 {
-    size_t copied = 0;
-    for (size_t key = text.find(KEY); key != std::string::npos; key = text.find(KEY, key + 1)) {
-        size_t colon = text.find_first_not_of(BLANKS, key + KEY.size());
-        if (colon == std::string::npos || text[colon] != ':') {
+    std::size_t copied = 0;
+    for (std::size_t key = FindKey(text, 0); key != std::string_view::npos; key = FindKey(text, key + 1)) {
+        std::size_t colon = text.find_first_not_of(BLANKS, key + KEY.size());
+        if (colon == std::string_view::npos || text[colon] != ':') {
             continue;
         }
-        size_t open = text.find_first_not_of(BLANKS, colon + 1);
-        if (open == std::string::npos || text[open] != '"') {
+        std::size_t open = text.find_first_not_of(BLANKS, colon + 1);
+        if (open == std::string_view::npos || text[open] != '"') {
             continue;
         }
-        size_t close = StringEnd(text, open);
-        if (close == std::string::npos) {
+        std::size_t close = StringEnd(text, open);
+        if (close == std::string_view::npos) {
             close = text.size();
         }
-        out.append(text, copied, open + 1 - copied);
-        out += "***";
+        write(text.substr(copied, open + 1 - copied));
+        write("***");
         copied = close;
         key = close == text.size() ? close : close - 1;
     }
-    out.append(text, copied, std::string::npos);
+    write(text.substr(copied));
 }
 
-std::string MaskPasswords(const std::string& text)
+// Calls visit with every object in value, at any depth, without recursion.
+template <typename Json, typename Visit>
+void VisitObjects(Json& value, Visit visit)
 {
-    std::string masked;
-    masked.reserve(text.size());
-    AppendMaskedPasswords(masked, text);
-    return masked;
-}
-
-nlohmann::json MaskPasswordsInJson(const nlohmann::json& value)
-{
-    nlohmann::json masked = value;
-    std::vector<nlohmann::json*> open = {&masked};
+    std::vector<Json*> open = {&value};
     while (!open.empty()) {
-        nlohmann::json* node = open.back();
+        Json* node = open.back();
         open.pop_back();
         if (node->is_object()) {
-            for (auto& [key, member] : node->items()) {
-                if (key == "password" && member.is_string()) {
-                    member = "***";
-                }
-            }
+            visit(*node);
         }
         if (node->is_structured()) {
             for (auto& member : *node) {
@@ -76,7 +78,52 @@ nlohmann::json MaskPasswordsInJson(const nlohmann::json& value)
             }
         }
     }
+}
+
+bool IsPasswordText(const nlohmann::json& object, nlohmann::json::const_iterator member)
+{
+    return member != object.end() && member->is_string();
+}
+
+}  // namespace
+
+std::string MaskPasswords(const std::string& text)
+{
+    std::string masked;
+    masked.reserve(text.size());
+    WriteMasked(text, [&masked](std::string_view part) { masked.append(part); });
     return masked;
+}
+
+void PasswordsMasked::AppendTo(LogLine& line) const
+{
+    WriteMasked(text, [&line](std::string_view part) { line.Append(part); });
+}
+
+nlohmann::json MaskPasswordsInJson(const nlohmann::json& value)
+{
+    nlohmann::json masked = value;
+    VisitObjects(masked, [](nlohmann::json& object) {
+        auto member = object.find("password");
+        if (IsPasswordText(object, member)) {
+            *member = "***";
+        }
+    });
+    return masked;
+}
+
+void PasswordsMaskedJson::AppendTo(LogLine& line) const
+{
+    // Only a value with a password is copied: requests of that kind are small.
+    bool hasPassword = false;
+    VisitObjects(value, [&hasPassword](const nlohmann::json& object) {
+        hasPassword = hasPassword || IsPasswordText(object, object.find("password"));
+    });
+    if (hasPassword) {
+        line.AppendJson(MaskPasswordsInJson(value), MESSAGE_INDENT);
+    } else {
+        line.AppendJson(value, MESSAGE_INDENT);
+    }
 }
 
 }  // namespace Dap

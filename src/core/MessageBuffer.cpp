@@ -5,7 +5,6 @@
 #include <exception>
 #include <string_view>
 
-#include "common/CommonUtils.h"
 #include "common/Log.h"
 #include "common/LogMask.h"
 #include "protocol/RequestManager.h"
@@ -83,14 +82,14 @@ int GetMessageType(const std::string& body)
     try {
         value = nlohmann::json::parse(body);
     } catch (const nlohmann::json::parse_error&) {
-        LOGE("Occurs an exception when parse body string, body string:\n", MaskPasswords(body));
+        LOGE("Occurs an exception when parse body string, body string:\n", PasswordsMasked{body});
         return TYPE_OTHER;
     }
     if (!value.is_object() || !value.contains("type")) {
-        LOGE("Body is not dap message, body string:\n", MaskPasswords(body));
+        LOGE("Body is not dap message, body string:\n", PasswordsMasked{body});
         return TYPE_OTHER;
     }
-    LOGI("Body string: \n", MaskPasswords(CommonUtils::JsonDump(value)));
+    LOGI("Body string: \n", PasswordsMaskedJson{value});
     const nlohmann::json& type = value["type"];
     if (type == "request") {
         return TYPE_REQUEST;
@@ -129,9 +128,10 @@ std::unique_ptr<Protocol::ProtocolMessage> MessageBuffer::Pop()
                 return nullptr;
         }
     } catch (const std::exception& e) {
-        LOGE("Message conversion failed, message dropped, what: ", e.what(), ", body string:\n", MaskPasswords(*body));
+        LOGE("Message conversion failed, message dropped, what: ", e.what(), ", body string:\n",
+            PasswordsMasked{*body});
     } catch (...) {
-        LOGE("Message conversion failed, message dropped, body string:\n", MaskPasswords(*body));
+        LOGE("Message conversion failed, message dropped, body string:\n", PasswordsMasked{*body});
     }
     return nullptr;
 }

@@ -128,7 +128,7 @@ std::unique_ptr<Request> RequestManager::FromJson(const std::string& text)
         json = nlohmann::json::parse(text);
     } catch (const nlohmann::json::exception&) {
         // Invalid text, and also a number too large for a double (out_of_range 406).
-        LOGE("wrong json String, requestStr is:", MaskPasswords(text));
+        LOGE("wrong json String, requestStr is:", PasswordsMasked{text});
         return nullptr;
     }
     return ConvertParsed(json);

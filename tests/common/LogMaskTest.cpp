@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "common/CommonUtilsJson.h"
+
 namespace Dap {
 namespace {
 
@@ -25,9 +27,24 @@ TEST(LogMaskTest, TextPasswordValuesAreMasked)
     for (const Case& c : cases) {
         EXPECT_EQ(MaskPasswords(c.text), c.masked) << c.label;
         // As a log piece, the masked text is written after what the line already holds.
-        std::string line = "send: ";
+        LogLine line({"send: "}, PasswordsMasked{c.text}.SizeHint());
         PasswordsMasked{c.text}.AppendTo(line);
-        EXPECT_EQ(line, "send: " + c.masked) << c.label;
+        EXPECT_EQ(line.Finish(), "send: " + c.masked + "\n") << c.label;
+    }
+}
+
+// A parsed message is logged as its text at indent 4 with the passwords masked would be.
+TEST(LogMaskTest, ParsedValuesAreLoggedAsTheirMaskedText)
+{
+    const nlohmann::json values[] = {
+        nlohmann::json::parse(R"({"arguments":{"password":"s3cret","user":"u","list":[{"password":"x"}]},"seq":1})"),
+        nlohmann::json::parse(R"({"arguments":{"password":7,"name":"password","text":"\"password\":\"a\""}})"),
+        nlohmann::json::parse(R"([1,"é",{"b":[]},{}])"),
+    };
+    for (const nlohmann::json& value : values) {
+        LogLine line({"body: "}, 0);
+        PasswordsMaskedJson{value}.AppendTo(line);
+        EXPECT_EQ(line.Finish(), "body: " + MaskPasswords(CommonUtils::JsonDump(value)) + "\n") << value.dump();
     }
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "common/Log.h"
+#include "common/LogMask.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -55,6 +56,82 @@ TEST(LoggerTest, PieceWithLineBreaksMakesOneEntry)
     auto lines = LoggedLinesWith("multi-marker");
     ASSERT_EQ(lines.size(), 2U);
     EXPECT_EQ(lines[1], "multi-marker second");
+}
+
+// The message of the one line that contains marker: what follows its place.
+std::string LoggedMessage(const std::string& marker)
+{
+    auto lines = LoggedLinesWith(marker);
+    if (lines.size() != 1U) {
+        ADD_FAILURE() << marker << ": " << lines.size() << " lines";
+        return "";
+    }
+    const size_t place = lines[0].find(") | ");
+    return place == std::string::npos ? "" : lines[0].substr(place + 4);
+}
+
+constexpr size_t BOUND = Dap::LogLine::MESSAGE_BOUND;
+
+// marker, then "a" up to size bytes.
+std::string Filler(const std::string& marker, size_t size)
+{
+    return marker + std::string(size - marker.size(), 'a');
+}
+
+// The message as a line shows it: whole, or its first shown bytes and the note of the cut.
+std::string Shown(const std::string& message, size_t shown)
+{
+    if (shown == std::string::npos) {
+        return message;
+    }
+    return message.substr(0, shown) + " ... [cut after " + std::to_string(shown) + " of " +
+        std::to_string(message.size()) + " bytes]";
+}
+
+TEST(LoggerTest, MessagesOverTheBoundAreCutAtACharacterAndSayTheirLength)
+{
+    struct Case {
+        const char* label;
+        std::string tail;  // after the filler of BOUND - 4 bytes
+        size_t shown;
+    };
+    const Case cases[] = {
+        {"at the bound", "aaaa", std::string::npos},
+        {"one byte over", "aaaab", BOUND},
+        {"inside a two-byte character", "aaa\u00E9", BOUND - 1},
+        {"after a two-byte character", "aa\u00E9b", BOUND},
+        {"inside a four-byte character", "aa\U0001F600", BOUND - 2},
+        {"after a four-byte character", "\U0001F600b", BOUND},
+        {"bytes that start no character", std::string(8, '\x80'), BOUND},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const std::string message = Filler("cut-marker-" + std::to_string(++number) + " ", BOUND - 4) + c.tail;
+        LOGI(message);
+        EXPECT_EQ(LoggedMessage(message.substr(0, 16)), Shown(message, c.shown)) << c.label;
+    }
+}
+
+// The bound holds for the whole message, whatever its pieces; passwords are masked
+// before the message is cut.
+TEST(LoggerTest, EveryKindOfPieceCountsTowardsTheBound)
+{
+    const std::string filler = Filler("pieces-marker-1 ", BOUND / 2);
+    LOGI(filler, 1234567, " ", filler);
+    EXPECT_EQ(LoggedMessage("pieces-marker-1 "), Shown(filler + "1234567 " + filler, BOUND));
+
+    const nlohmann::json numbers(std::vector<int>(40000, 7));
+    LOGI("pieces-marker-2 ", numbers);
+    EXPECT_EQ(LoggedMessage("pieces-marker-2 "), Shown("pieces-marker-2 " + numbers.dump(), BOUND));
+
+    const std::string secret(BOUND, 's');
+    const std::string withLongPassword = R"({"password":")" + secret + R"(","user":"u"})";
+    LOGI("pieces-marker-3 ", Dap::PasswordsMasked{withLongPassword});
+    EXPECT_EQ(LoggedMessage("pieces-marker-3 "), R"(pieces-marker-3 {"password":"***","user":"u"})");
+
+    const std::string passwordLate = Filler("{", BOUND) + R"(","password":")" + secret + R"("})";
+    LOGI("pieces-marker-4 ", Dap::PasswordsMasked{passwordLate});
+    EXPECT_EQ(LoggedMessage("pieces-marker-4 "), Shown("pieces-marker-4 " + Dap::MaskPasswords(passwordLate), BOUND));
 }
 
 TEST(LoggerTest, SourceFileNameIsTheTextAfterTheLastSeparator)
