@@ -48,25 +48,6 @@ int64_t Nanoseconds(const struct statx_timestamp& time)
     return time.tv_sec * NANOS_PER_SECOND + time.tv_nsec;
 }
 
-// A running ferrand holds a shared lock on the file it logs into; on Linux that file
-// could be deleted under it, and everything it logged afterwards would be lost. Only
-// a file this process can lock exclusively goes. A link is never a live log (logs are
-// never opened through links), so it goes as it is.
-void RemoveUnlessHeld(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ELOOP) {
-            std::remove(path.c_str());
-        }
-        return;
-    }
-    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-        std::remove(path.c_str());
-    }
-    close(fd);
-}
-
 constexpr std::size_t TIME_DIGITS = 14;
 
 // How many digits follow in text from position on.
@@ -159,6 +140,25 @@ std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::s
         }
     }
     return expired;
+}
+
+// A running ferrand holds a shared lock on the file it logs into; on Linux that file
+// could be deleted under it, and everything it logged afterwards would be lost. Only
+// a file this process can lock exclusively goes. A link is never a live log (logs are
+// never opened through links), so it goes as it is.
+void RemoveUnlessHeld(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ELOOP) {
+            std::remove(path.c_str());
+        }
+        return;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        std::remove(path.c_str());
+    }
+    close(fd);
 }
 
 std::vector<DirEntry> ListDirectory(const std::string& dir)

@@ -38,6 +38,10 @@ std::vector<std::string> GetExpiredLogFiles(const std::string& dir, const std::s
     const std::string& extension, const float& days, const int& maxCount,
     const std::vector<DirEntry>& entries, int64_t now);
 
+// Deletes the file at path unless a running ferrand holds it (its live log); a link is
+// deleted as it is. Silent.
+void RemoveUnlessHeld(const std::string& path);
+
 // The entries of dir except "." and ".."; empty when it cannot be read.
 std::vector<DirEntry> ListDirectory(const std::string& dir);
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <map>
 
+#include "common/CommonUtilsOldLogs.h"
 #include "common/DapParamParser.h"
 #include "common/TimeUtil.h"
 #include "platform/OwnFile.h"
@@ -103,17 +104,28 @@ void Logger::Write(const std::string& line)
     byteCount_ += line.size();
 }
 
+std::string Logger::FileName(int32_t number) const
+{
+    std::string name = baseFileName_;
+    std::string suffix = "_" + std::to_string(number);
+    size_t dot = name.rfind('.');
+    if (dot == std::string::npos) {
+        name += suffix;
+    } else {
+        name.insert(dot, suffix);
+    }
+    return name;
+}
+
 void Logger::OpenNextFile()
 {
     ++fileNumber_;
-    currentFileName_ = baseFileName_;
-    std::string number = "_" + std::to_string(fileNumber_);
-    size_t dot = currentFileName_.rfind('.');
-    if (dot == std::string::npos) {
-        currentFileName_ += number;
-    } else {
-        currentFileName_.insert(dot, number);
+    if (fileNumber_ > KEPT_FILES) {
+        // A file of the same name that another ferrand started in the same second still
+        // writes into is its live log, and stays.
+        CommonUtils::RemoveUnlessHeld(FileName(fileNumber_ - KEPT_FILES));
     }
+    currentFileName_ = FileName(fileNumber_);
     byteCount_ = 0;
     OwnFile file = OpenOwnFile(currentFileName_.c_str(), O_WRONLY | O_CREAT | O_APPEND);
     fd_ = file.fd;

@@ -10,11 +10,14 @@ namespace Dap {
 // The process-wide log file writer. Each line is one write(2) on a file of this
 // user, opened 0600 without following links and held with a shared lock while it is
 // written; once a file holds `limit` bytes the next line goes into a new file whose
-// number is one higher. A file that cannot be opened ends logging with one line on
+// number is one higher, and the run's file KEPT_FILES before it is deleted, so that a
+// long run fills no disk. A file that cannot be opened ends logging with one line on
 // standard error, unless standard error is the console client's stream.
 class Logger {
 public:
     static constexpr uint64_t DEFAULT_LIMIT = 32ULL << 20;
+    // The run's newest files that stay: 256 MiB at the default limit.
+    static constexpr int32_t KEPT_FILES = 8;
 
     // baseName ends in ".log"; the file number is inserted before its last ".".
     // noticesOnStandardError false keeps the line on a file that cannot be opened off
@@ -39,6 +42,7 @@ public:
 private:
     void OpenNextFile();
     void RotateIfFull();
+    std::string FileName(int32_t number) const;
 
     std::string baseFileName_;
     uint64_t limit_;

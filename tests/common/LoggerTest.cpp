@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -202,6 +205,32 @@ TEST(LoggerTest, RotatesToTheNextNumberOnceTheLimitIsReached)
     struct stat info {};
     ASSERT_EQ(stat(dir.File("ferrand_20240101120000_1.log").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
+}
+
+// The run's files beyond the newest eight go as the next ones open, except one that
+// another running ferrand holds (one started in the same second writes into it too).
+TEST(LoggerTest, KeepsTheNewestEightFilesOfItsRun)
+{
+    Dap::Test::TempDir dir;
+    const auto name = [&dir](int number) {
+        return dir.File("ferrand_20240101120000_" + std::to_string(number) + ".log");
+    };
+    {
+        Logger logger(dir.File("ferrand_20240101120000.log"), 1, LogLevel::INFO);
+        logger.Write("line 1\n");
+        const int held = open(name(1).c_str(), O_RDONLY);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(flock(held, LOCK_SH), 0);
+        for (int i = 2; i <= 12; ++i) {
+            logger.Write("line " + std::to_string(i) + "\n");
+        }
+        close(held);
+    }
+    for (int number = 1; number <= 12; ++number) {
+        const bool kept = number == 1 || number > 12 - Logger::KEPT_FILES;
+        EXPECT_EQ(access(name(number).c_str(), F_OK) == 0, kept) << number;
+    }
+    EXPECT_EQ(ReadLines(name(12)), (std::vector<std::string> {"line 12"}));
 }
 
 TEST(LoggerTest, ExistingFileIsAppendedTo)

@@ -1,12 +1,13 @@
 // The built ferrand and its log directory: a second run that cleans the directory while
 // a first one still logs there, a file of another user at the log's name, and a log
-// path where no log can be written.
+// path where no log can be written; and the bound on one run's own files.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,51 @@ TEST(LogDirectoryTest, CleanUpInTheWorkingDirectoryLeavesTheUsersFiles)
     // the clock is open), for the run's own log.
     EXPECT_EQ(FilesIn(project.Path(), OLD_RUN_LOG + "[0-9]+\\.log").size(), 499U) << "the surplus was not cleaned";
     EXPECT_EQ(FilesIn(project.Path(), "ferrand_[0-9]{14}_[0-9]+\\.log").size(), 500U);
+}
+
+// The number of each of the run's log files in dir, in ascending order.
+std::vector<int> RunLogNumbersIn(const std::string& dir)
+{
+    std::vector<int> numbers;
+    const std::regex name("ferrand_[0-9]{14}_([0-9]+)\\.log");
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        std::smatch match;
+        const std::string file = entry.path().filename().string();
+        if (std::regex_match(file, match, name)) {
+            numbers.push_back(std::stoi(match[1]));
+        }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+// A run that logs 13 MB in files of 1 MiB keeps its newest 8 files: as each further one
+// opens, its oldest goes.
+TEST(LogDirectoryTest, RunKeepsItsNewestEightLogFiles)
+{
+    TempDir logs;
+    DapClient client;
+    ASSERT_TRUE(client.Start(FERRAND_BIN, {"--debuggertype=lldbapi", "--logpath=" + logs.Path(), "--logsize=1"}));
+    ASSERT_TRUE(client.Call("initialize", {{"adapterID", "ferrand-test"}}));
+    // Each is logged as it is read and again as the body of a request: about 120 KB.
+    const std::string padding(60000, 'p');
+    for (int i = 0; i < 110; ++i) {
+        client.Request("threads", {{"padding", padding}});
+    }
+    ASSERT_TRUE(client.Call("threads"));
+    const std::vector<int> numbers = RunLogNumbersIn(logs.Path());
+    ASSERT_FALSE(numbers.empty());
+    EXPECT_GE(numbers.back(), 12) << "the run logged less than it should";
+    std::vector<int> newest;
+    for (int number = numbers.back() - 7; number <= numbers.back(); ++number) {
+        newest.push_back(number);
+    }
+    EXPECT_EQ(numbers, newest);
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(logs.Path())) {
+        bytes += entry.file_size();
+    }
+    EXPECT_LE(bytes, 8U * ((1U << 20) + (128U << 10)));
 }
 
 TEST(LogDirectoryTest, LogOfAnotherUserAtTheNameIsNeverWrittenInto)
