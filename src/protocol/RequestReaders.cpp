@@ -1,5 +1,6 @@
 #include "protocol/RequestReaders.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -101,6 +102,9 @@ int64_t ReadInt64(const nlohmann::json& value)
 {
     if (value.is_number_float()) {
         return TruncateToInt64(value.get<double>());
+    }
+    if (value.is_number_unsigned()) {
+        return static_cast<int64_t>(std::min<uint64_t>(value.get<uint64_t>(), std::numeric_limits<int64_t>::max()));
     }
     return value.get<int64_t>();
 }

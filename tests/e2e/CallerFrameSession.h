@@ -8,7 +8,7 @@
 namespace Dap::Test {
 
 // The built adapter stopped at a marker line of a debuggee whose values live in the
-// caller of the stopped function: the caller's frame and its Locals reference, and
+// caller of the stopped function: the stopped thread, the caller's frame and its Locals reference, and
 // short forms of the requests the tests send.
 class CallerFrameSession : public InspectingSession {
 protected:
@@ -26,7 +26,7 @@ protected:
         Body("configurationDone", nullptr);
         auto stopped = NextStop();
         ASSERT_TRUE(stopped);
-        const int thread = (*stopped)["body"].value("threadId", 0);
+        thread = (*stopped)["body"].value("threadId", 0);
         Json frames = Body("stackTrace", {{"threadId", thread}, {"startFrame", 0}, {"levels", 2}})["stackFrames"];
         ASSERT_EQ(frames.size(), 2U);
         callerFrame = frames[1].value("id", int64_t{0});
@@ -42,6 +42,7 @@ protected:
         return response ? *response : Json::object();
     }
 
+    int thread = 0;
     int64_t callerFrame = 0;
     std::string callerName;
     int64_t locals = 0;

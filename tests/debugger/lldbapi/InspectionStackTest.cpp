@@ -51,7 +51,7 @@ TEST_F(InspectionStackTest, WindowsShareTheIdsOfTheStop)
         {3, -1, 3, total - 3},
         {total, 5, 0, 0},
         {total + 10, std::nullopt, 0, 0},
-        {0, 4294967296, 0, 0},
+        {0, 4294967296, 0, total},
         {total - 2, 100, total - 2, 2},
     };
     for (const Window& window : windows) {

@@ -1,5 +1,6 @@
 #include "debugger/lldbapi/handler/StackTraceApiHandler.h"
 
+#include <algorithm>
 #include <iterator>
 #include <limits>
 
@@ -14,14 +15,22 @@ namespace {
 constexpr uint32_t NO_END = std::numeric_limits<uint32_t>::max();
 constexpr int ADDRESS_DIGITS = 16;
 
-// [first, end) of the window, in the unsigned 32-bit arithmetic of frame indexes.
+// A start or a level count as a frame index, an unsigned 32-bit number: one beyond
+// that reaches past the last frame there can be, and a negative one is 0.
+uint32_t FrameIndex(int64_t value)
+{
+    return static_cast<uint32_t>(std::clamp<int64_t>(value, 0, NO_END));
+}
+
+// [first, end) of the window: a start of 0 or less is the top frame, and levels of 0
+// or less reach to the last frame.
 std::pair<uint32_t, uint32_t> FrameWindow(const Protocol::StackTraceArguments& args)
 {
-    const auto first = static_cast<uint32_t>(args.startFrame.value_or(0) > 0 ? *args.startFrame : 0);
+    const uint32_t first = FrameIndex(args.startFrame.value_or(0));
     if (!args.levels || *args.levels <= 0) {
         return {first, NO_END};
     }
-    const uint64_t end = static_cast<uint64_t>(first) + static_cast<uint32_t>(*args.levels);
+    const uint64_t end = uint64_t{first} + FrameIndex(*args.levels);
     return {first, end > NO_END ? NO_END : static_cast<uint32_t>(end)};
 }
 

@@ -31,20 +31,27 @@ constexpr int64_t MAX_CHILDREN_PER_ANSWER = 1000000;
 // the first one.
 constexpr std::chrono::seconds ANSWER_TIME = ContainerNodes::WALK_TIME;
 
-// The children [begin, end) of total that start and count name: count 0 means all
-// from start, and a negative start only names children that do not exist.
+// The children [begin, end) of total that the window [start, start + count) holds:
+// count 0 reaches to the last child, a negative count holds none, and the window's
+// part before the first child or past the last names children that do not exist.
+// Every start and count a client can send is taken whole, without overflow.
 struct ChildRange {
     int64_t begin;
     int64_t end;
 
-    int64_t Size() const { return std::max<int64_t>(end - begin, 0); }
+    int64_t Size() const { return end - begin; }
 };
 
 ChildRange RangeOf(int64_t total, int64_t start, int64_t count)
 {
-    const int64_t first = static_cast<int32_t>(start);
-    const int64_t wanted = count != 0 ? count : total;
-    return {std::max<int64_t>(first, 0), wanted >= total - first ? total : first + wanted};
+    const int64_t begin = std::clamp<int64_t>(start, 0, total);
+    if (count < 0) {
+        return {begin, begin};
+    }
+    // start + count cannot overflow when start is negative, nor below total - start.
+    const bool toTheLast = count == 0 || (start >= 0 && count >= total - start);
+    const int64_t end = toTheLast ? total : std::clamp<int64_t>(start + count, begin, total);
+    return {begin, end};
 }
 
 std::string TooManyChildren(int64_t children)
@@ -347,7 +354,7 @@ VariablesApiHandler::Listing VariablesApiHandler::GetValueChildren(lldb::SBValue
     const int64_t total = adapterCount ? *adapterCount : value.GetNumChildren();
     const ChildRange range = RangeOf(total, start, count);
     ContainerNodes nodes(value, static_cast<uint64_t>(total), static_cast<uint64_t>(range.begin),
-        static_cast<uint64_t>(std::max<int64_t>(range.end, 0)), std::chrono::steady_clock::now() + ANSWER_TIME);
+        static_cast<uint64_t>(range.end), std::chrono::steady_clock::now() + ANSWER_TIME);
     if (!nodes.Hold()) {
         return GetRawChildren(value, start, count);
     }
