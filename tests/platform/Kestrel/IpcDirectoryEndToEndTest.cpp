@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
+#include <thread>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -108,6 +110,20 @@ protected:
         return names;
     }
 
+    // The entries once the second start's reply objects are gone: the instance lets
+    // go of them just after it has woken that start, and whoever closes them last
+    // removes them, so they may outlive the start by a moment.
+    Strings EntriesAfterTheReply(const std::string& dir, size_t instanceObjects) const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        Strings names = EntriesOwnedByTheUser(dir);
+        while (names.size() > instanceObjects && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            names = EntriesOwnedByTheUser(dir);
+        }
+        return names;
+    }
+
     std::string NoHandOverBox(const IpcCase& row) const
     {
         std::string places;
@@ -146,8 +162,8 @@ TEST_P(IpcDirectoryTest, StartsOfTheUserFindOneAnotherOrSaySoAndRunAlone)
         ASSERT_EQ(ForwardedCalls().size(), 1u);
         EXPECT_NE(std::find(ForwardedCalls()[0].begin(), ForwardedCalls()[0].end(), "arg=second"),
                   ForwardedCalls()[0].end());
-        const Strings objects = EntriesOwnedByTheUser(PathOf(*row.expected));
-        EXPECT_EQ(objects.size(), 3u) << testing::PrintToString(objects);  // .lock, the mapping and the event
+        const Strings objects = EntriesAfterTheReply(PathOf(*row.expected), 3);  // .lock, the mapping and the event
+        EXPECT_EQ(objects.size(), 3u) << testing::PrintToString(objects);
         for (const std::string& object : objects) {
             EXPECT_EQ(object.find("(not the user's)"), std::string::npos) << object;
         }
