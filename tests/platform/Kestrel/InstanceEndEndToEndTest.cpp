@@ -105,17 +105,13 @@ protected:
     // Waits until an IDE's processor has received the start's command line.
     bool WaitUntilProcessing(const NamedStart& start) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + milliseconds(kLauncherTimeoutMs);
-        for (;;) {
-            const std::vector<ForwardedCall> calls = ForwardedCallsOfEveryIde();
-            if (std::any_of(calls.begin(), calls.end(), [&](const ForwardedCall& call) { return call.Has(start.name); })) {
-                return true;
-            }
-            if (std::chrono::steady_clock::now() >= deadline) {
-                return false;
-            }
-            std::this_thread::sleep_for(milliseconds(20));
-        }
+        return WaitUntil(
+            [&] {
+                const std::vector<ForwardedCall> calls = ForwardedCallsOfEveryIde();
+                return std::any_of(calls.begin(), calls.end(),
+                                   [&](const ForwardedCall& call) { return call.Has(start.name); });
+            },
+            kLauncherTimeoutMs);
     }
 
     std::map<std::string, std::string> StoppedBy(const std::string& stopFile) const

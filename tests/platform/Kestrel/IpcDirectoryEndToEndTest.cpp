@@ -6,10 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -115,12 +113,13 @@ protected:
     // removes them, so they may outlive the start by a moment.
     Strings EntriesAfterTheReply(const std::string& dir, size_t instanceObjects) const
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        Strings names = EntriesOwnedByTheUser(dir);
-        while (names.size() > instanceObjects && std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            names = EntriesOwnedByTheUser(dir);
-        }
+        Strings names;
+        WaitUntil(
+            [&] {
+                names = EntriesOwnedByTheUser(dir);
+                return names.size() <= instanceObjects;
+            },
+            20000);
         return names;
     }
 

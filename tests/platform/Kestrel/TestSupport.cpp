@@ -309,16 +309,21 @@ ChildEnd Wait(const Child& child, int timeoutMs)
     return end;
 }
 
-bool WaitForFile(const std::string& path, int timeoutMs)
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!std::filesystem::exists(path)) {
+    while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+bool WaitForFile(const std::string& path, int timeoutMs)
+{
+    return WaitUntil([&] { return std::filesystem::exists(path); }, timeoutMs);
 }
 
 }  // namespace KestrelTest

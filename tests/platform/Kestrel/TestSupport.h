@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -145,6 +146,8 @@ uid_t UnusedUid(uid_t after);
 
 // Waits up to timeoutMs for the child to end, else kills it.
 ChildEnd Wait(const Child& child, int timeoutMs);
+// Waits up to timeoutMs, looking every 20 ms, until done() holds; whether it did.
+bool WaitUntil(const std::function<bool()>& done, int timeoutMs);
 // Waits up to timeoutMs for the file to exist.
 bool WaitForFile(const std::string& path, int timeoutMs);
 
